@@ -1,0 +1,157 @@
+/*
+ * dizida2.h: the public interface of dizida2, arithmetic on polynomials modulo a
+ * word-size prime p (2 <= p < 2^63), with bivariate Hensel lifting.
+ *
+ * Usable from C11 and C++. Every routine has C linkage.
+ *
+ * Conventions:
+ *  - a residue is a signed 64-bit word in [0, p); the modulus p is passed by value;
+ *  - a dense polynomial is a coefficient array (entry i multiplies x^i) with its degree
+ *    passed separately as an int; the zero polynomial has degree -1;
+ *  - arrays first (inputs, then outputs), then degrees, then scalars, then p, with a
+ *    Reciprocal1 last;
+ *  - routines that produce a polynomial return its degree; checks return 0 or -1;
+ *  - fatal conditions print one line on standard output and exit with status 1.
+ * The reference pages in docs/ describe every family.
+ */
+#ifndef DIZIDA2_H
+#define DIZIDA2_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define DZ_API
+#else
+#define DZ_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ======================================================================
+ * Modular scalars: residues, the one-word reciprocal, the random generator
+ * ====================================================================== */
+
+/* The one-word reciprocal of a modulus, made by recip1 and passed by value. */
+typedef struct Reciprocal1 {
+    uint64_t shift; /* leading zero bits of p */
+    uint64_t v;     /* floor((2^128 - 1) / d0) - 2^64 */
+    uint64_t d0;    /* p << shift */
+    uint64_t d1;    /* a second copy of d0 */
+} Reciprocal1;
+
+/* The two-word reciprocal of a divisor d = d_hi*2^64 + d_lo (d_hi != 0), made by recip2. */
+typedef struct Reciprocal2 {
+    uint64_t shift; /* leading zero bits of d_hi */
+    uint64_t v;     /* three-by-two reciprocal of the normalised divisor */
+    uint64_t d0;    /* low word of d << shift */
+    uint64_t d1;    /* high word of d << shift */
+} Reciprocal2;
+
+/* The state of the random generator, both 0 at load. */
+DZ_API extern uint64_t seed;
+DZ_API extern uint64_t mult;
+/* Kept for the interface: 0 at load, not used by any computation. */
+DZ_API extern int __int128zero;
+DZ_API extern int __int128junk;
+/* A counter that no routine reads or writes, 0 at load. */
+DZ_API extern int64_t CNTR;
+/* A one-byte object (0) whose name records that uint64_t has 8 bytes. */
+DZ_API extern char assert_UINT64_size;
+
+DZ_API int64_t add64s(int64_t a, int64_t b, int64_t p);
+DZ_API int64_t sub64s(int64_t a, int64_t b, int64_t p);
+DZ_API int64_t neg64s(int64_t a, int64_t p);
+DZ_API int64_t mul64s(int64_t a, int64_t b, int64_t p);
+DZ_API int64_t mod64s(int64_t a, int64_t p);
+DZ_API int64_t modinv64s(int64_t a, int64_t m);
+DZ_API int64_t powmod64s(int64_t a, int64_t n, int64_t p);
+DZ_API int64_t powmodP64s(int64_t a, int64_t n, int64_t p, Reciprocal1 pinv);
+DZ_API Reciprocal1 recip1(int64_t p);
+DZ_API int64_t mulrec64(int64_t a, int64_t b, Reciprocal1 pinv);
+DZ_API int64_t muladd64s(int64_t a, int64_t b, int64_t c, int64_t p, Reciprocal1 pinv);
+DZ_API int64_t rand64s(int64_t n);
+DZ_API int min32s(int a, int b);
+DZ_API int max32s(int a, int b);
+DZ_API int log2N(int64_t n);
+DZ_API int64_t ceil2(int64_t n);
+
+/* ======================================================================
+ * Arrays, vectors and printing
+ * ====================================================================== */
+
+DZ_API int64_t *array(int64_t n);
+DZ_API int *arrayint(int64_t n);
+DZ_API void veccopy64s(const int64_t *A, int n, int64_t *B);
+DZ_API void vecfill64s(int64_t a, int64_t *A, int n);
+DZ_API void cleanArray64s(int64_t *A, int n);
+DZ_API void vecprint64s(const int64_t *A, int n);
+DZ_API void vecprint32s(const int *A, int n);
+
+/* ======================================================================
+ * Dense polynomials: coefficient-wise operations
+ * ====================================================================== */
+
+DZ_API int poldeg64s(const int64_t *A, int d);
+DZ_API int64_t poleval64s(const int64_t *A, int dA, int64_t alpha, int64_t p);
+DZ_API void polcopy64s(const int64_t *A, int dA, int64_t *B);
+DZ_API void polrev64s(int64_t *A, int64_t d);
+DZ_API void polprint64s(const int64_t *A, int dA);
+DZ_API int poladd64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p);
+DZ_API int polsub64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p);
+DZ_API int poladdto64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p);
+DZ_API int polsubfrom64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p);
+DZ_API int poladdsca64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t alpha,
+                        int64_t p, Reciprocal1 pinv);
+DZ_API void polscamul64s(int64_t alpha, int64_t *A, int dA, int64_t p);
+DZ_API void monic64s(int64_t *A, int dA, int64_t p);
+DZ_API int poldiff64s(const int64_t *A, int dA, int64_t *B, int64_t p);
+
+/* ======================================================================
+ * Products, division, gcds and inverses
+ * ====================================================================== */
+
+/* (declarations of the multiplication, division and gcd families) */
+
+/* ======================================================================
+ * Powering modulo f, splitting and roots; Berlekamp-Massey
+ * ====================================================================== */
+
+/* (declarations of the roots and Berlekamp-Massey families) */
+
+/* ======================================================================
+ * Interpolation, bivariate products and factor handling
+ * ====================================================================== */
+
+/* (declarations of the interpolation, bivariate and factor families) */
+
+/* ======================================================================
+ * Lifting support, quartic lifting and problem generators
+ * ====================================================================== */
+
+/* (declarations of the lifting-support, quartic and generator families) */
+
+/* ======================================================================
+ * Cubic lifting
+ * ====================================================================== */
+
+/* (declarations of the cubic lifting family) */
+
+/* ======================================================================
+ * Gcd over an algebraic extension, and matrices
+ * ====================================================================== */
+
+/* (declarations of the algebraic-extension family) */
+
+/* ======================================================================
+ * Wide integers: 128- and 256-bit primitives, division by invariant divisors
+ * ====================================================================== */
+
+/* (declarations of the wide-integer families) */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DIZIDA2_H */

@@ -1,0 +1,143 @@
+// kernels.h: the small inline pieces that every inner loop of the library shares.
+//
+//  - branch-free addition, subtraction and negation of residues;
+//  - the reciprocal reduction steps (remainder of a 2-by-1 division by an invariant,
+//    normalised divisor), for a product with a pre-shifted operand and for a 128-bit value;
+//  - the wide accumulator (128-bit sum of products, high word held below p) and the narrow
+//    accumulator (signed word, for p <= 0x7FFFFFFF).
+//
+// Internal to the library; not installed. Every loop that needs one of these calls it
+// from here instead of writing it out again.
+#ifndef DZ_INTERNAL_KERNELS_H
+#define DZ_INTERNAL_KERNELS_H
+
+#include <stdint.h>
+
+#include "dizida2.h"
+
+namespace dz {
+
+typedef unsigned __int128 u128;
+
+// ---- residues -------------------------------------------------------------------------
+
+// (a + b) mod p for residues a, b: t = a - p + b, plus p when t is negative.
+static inline int64_t add_mod(int64_t a, int64_t b, int64_t p) {
+    int64_t t = a - p + b;
+    return t + ((t >> 63) & p);
+}
+
+// (a - b) mod p for residues a, b.
+static inline int64_t sub_mod(int64_t a, int64_t b, int64_t p) {
+    int64_t t = a - b;
+    return t + ((t >> 63) & p);
+}
+
+// -a mod p for a residue a (0 stays 0).
+static inline int64_t neg_mod(int64_t a, int64_t p) {
+    return a == 0 ? 0 : p - a;
+}
+
+// (a * b) mod p by hardware division of the 128-bit product; needs a*b < p*2^64.
+static inline int64_t mul_mod_hw(int64_t a, int64_t b, int64_t p) {
+    return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
+}
+
+// ---- reciprocal reduction -------------------------------------------------------------
+
+// The core 2-by-1 remainder step on a normalised two-word value (u1, u0) with u1 < d0:
+// returns (u1*2^64 + u0) mod d0, still scaled by 2^shift.
+static inline uint64_t rec_step(uint64_t u1, uint64_t u0, const Reciprocal1 &r) {
+    u128 q = (u128)r.v * u1;
+    uint64_t q0 = (uint64_t)q + u0;
+    uint64_t q1 = (uint64_t)(q >> 64) + u1 + 1 + (q0 < u0);
+    uint64_t rem = u0 - q1 * r.d0;
+    if (rem > q0) rem += r.d0;
+    if (rem >= r.d0) rem -= r.d0;
+    return rem;
+}
+
+// Shifts an operand once, outside a loop, for mulrec_shifted.
+static inline uint64_t rec_shift(int64_t b, const Reciprocal1 &r) {
+    return (uint64_t)b << r.shift;
+}
+
+// (a * b) mod p where bs = b << shift was made once by rec_shift; a, b < p.
+static inline int64_t mulrec_shifted(int64_t a, uint64_t bs, const Reciprocal1 &r) {
+    u128 t = (u128)(uint64_t)a * bs;
+    return (int64_t)(rec_step((uint64_t)(t >> 64), (uint64_t)t, r) >> r.shift);
+}
+
+// (a * b) mod p through the reciprocal; a, b < p.
+static inline int64_t mulrec(int64_t a, int64_t b, const Reciprocal1 &r) {
+    return mulrec_shifted(a, rec_shift(b, r), r);
+}
+
+// (h*2^64 + l) mod p through the reciprocal, for h < p.
+static inline int64_t rec_reduce128(uint64_t h, uint64_t l, const Reciprocal1 &r) {
+    // shift is at least 1 for every p < 2^63, so both shifts below are in range.
+    uint64_t u1 = (h << r.shift) | (l >> (64 - r.shift));
+    uint64_t u0 = l << r.shift;
+    return (int64_t)(rec_step(u1, u0, r) >> r.shift);
+}
+
+// ---- wide accumulator -----------------------------------------------------------------
+
+// A 128-bit sum of products of residues, (h, l). Products are below 2^126, so two can be
+// added between corrections as long as h stays below p beforehand.
+struct WideAcc {
+    uint64_t h = 0, l = 0;
+
+    inline void add(int64_t a, int64_t b) {
+        u128 t = (u128)(uint64_t)a * (uint64_t)b;
+        uint64_t lo = (uint64_t)t;
+        l += lo;
+        h += (uint64_t)(t >> 64) + (l < lo);
+    }
+    // Subtracts p*2^64 when the high word has reached p (the value mod p is unchanged).
+    inline void fold(uint64_t p) {
+        if (h >= p) h -= p;
+    }
+    // The final two-division reduction: h mod p, then (h*2^64 + l) mod p.
+    inline int64_t reduce(uint64_t p) const {
+        uint64_t hh = h >= p ? h % p : h;
+        return (int64_t)((((u128)hh << 64) | l) % p);
+    }
+    // The same value as reduce, with the second division made by the reciprocal.
+    inline int64_t reduce_rec(uint64_t p, const Reciprocal1 &r) const {
+        uint64_t hh = h >= p ? h % p : h;
+        return rec_reduce128(hh, l, r);
+    }
+};
+
+// ---- narrow accumulator ---------------------------------------------------------------
+
+// For p <= 0x7FFFFFFF: a signed word t holding minus the running sum modulo p. Products
+// (below 2^62) are subtracted two at a time, and p*2^32 is added whenever t went negative.
+struct NarrowAcc {
+    int64_t t = 0;
+    int64_t pk = 0; // p * 2^32
+
+    explicit NarrowAcc(int64_t p, int64_t start = 0) : t(start), pk(p << 32) {}
+
+    inline void sub2(int64_t a0, int64_t b0, int64_t a1, int64_t b1) {
+        t -= a0 * b0;
+        t -= a1 * b1;
+        t += (t >> 63) & pk;
+    }
+    inline void sub1(int64_t a, int64_t b) { t -= a * b; }
+    // The residue of -t.
+    inline int64_t neg_residue(int64_t p) const {
+        int64_t r = (-t) % p;
+        return r + ((r >> 63) & p);
+    }
+    // The residue of t.
+    inline int64_t residue(int64_t p) const {
+        int64_t r = t % p;
+        return r + ((r >> 63) & p);
+    }
+};
+
+} // namespace dz
+
+#endif // DZ_INTERNAL_KERNELS_H

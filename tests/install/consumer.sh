@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix, then builds and runs a C program against it
+# with pkg-config and with find_package. Arguments: the build directory, this directory.
+set -euo pipefail
+build=$1
+here=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+libdir=$(dirname "$(find "$work/prefix" -name 'libdizida2.so' | head -n 1)")
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+cc=${CC:-cc}
+# Sanitized builds leave sanitizer references in nothing that the consumer sees: the
+# installed library is self-contained, but an instrumented one needs the runtime first.
+extra=()
+if nm -D "$libdir/libdizida2.so" | grep -q __asan_init; then
+  extra=(-fsanitize=address,undefined)
+fi
+"$cc" -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.c" -o "$work/app" \
+  $(pkg-config --cflags --libs dizida2)
+"$work/app" | grep -q '^3\*x^2+1;$'
+cmake -S "$here" -B "$work/cm" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_C_FLAGS="${extra[*]}" >/dev/null
+cmake --build "$work/cm" >/dev/null
+"$work/cm/consumer" >/dev/null
+echo "installed tree usable through pkg-config and find_package"
