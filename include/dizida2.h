@@ -112,7 +112,55 @@ DZ_API int poldiff64s(const int64_t *A, int dA, int64_t *B, int64_t p);
  * Products, division, gcds and inverses
  * ====================================================================== */
 
-/* (declarations of the multiplication, division and gcd families) */
+/* Products. C = A*B, computed from the top coefficient down: C may be the same array as
+ * A, as B, or both (room for dA + dB + 1 entries). Results are trimmed; -1 for a zero
+ * factor (C untouched). */
+DZ_API int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p);
+/* B = A^2 (B needs 2*dA + 1 entries, may be A). Returns dA itself for dA < 0. */
+DZ_API int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p);
+/* C = A*B with every product reduced through the reciprocal; same rules as polmul64s. */
+DZ_API int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p);
+/* C = C + A*B (C needs max(dC, dA + dB) + 1 entries; C must not share storage with A or
+ * B). Returns the new degree of C, dC itself when A or B is zero. */
+DZ_API int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p);
+/* A = (x + alpha)*A in place (A needs dA + 2 entries); the new degree is dA + 1. */
+DZ_API void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv);
+/* Q = A / (x - alpha) (Q needs dA + 1 entries, may be A); returns the remainder A(alpha). */
+DZ_API int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv);
+/* A[0]*B[0] + ... + A[n-1]*B[n-1] mod p; 0 for n <= 0. */
+DZ_API int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p);
+/* A = A - (a*x + b)*B (A needs max(dA, dB + 1) + 1 entries); returns the new degree. */
+DZ_API int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p);
+/* The same through the reciprocal; prints "polsubmul failure: dAin=%d dAout=%d" when the
+ * degree of A did not drop (and returns it all the same). */
+DZ_API int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
+                      Reciprocal1 pinv);
+
+/* Division in place: A[0 .. dB-1] receives the remainder (its degree is returned) and
+ * A[dB .. dA] the quotient. dA < dB returns dA and writes nothing. dB < 0 is fatal
+ * ("division by zero"). */
+DZ_API int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p);
+/* The same result, every product reduced through the reciprocal. */
+DZ_API int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p);
+/* (A*B) mod M; mode 0 stores it in C (dM entries written), mode 1 adds it to C (degree dC),
+ * any other mode subtracts it from C (C needs max(dC, dM - 1) + 1 entries). W needs
+ * dA + dB + 1 entries. Returns the degree of C. */
+DZ_API int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
+                     int64_t *C, int dC, int mode, int64_t p);
+
+/* Greatest common divisors. The inputs are destroyed. polgcd64s leaves the monic gcd in A
+ * and returns its degree. */
+DZ_API int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p);
+/* G = monic gcd(A, B), S*A + T*B = G. S (dB + 1 entries) and T (dA + 1 entries) may each be
+ * null; G needs max(dA, dB) + 1 entries; W needs m + dA + 1 (both cofactors), dB + 1 (S
+ * only), dA + 1 (T only) or 0 entries, m = max(dA, dB) + 1. */
+DZ_API void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
+                         int *dS, int *dT, int64_t *W, int64_t p);
+/* S = A^-1 mod M, returning deg S >= 0; when gcd(A, M) != 1 returns minus the degree of the
+ * gcd, left in G. A and M are not changed. G and S need dM + 1 entries, W dA + 2*dM + 3
+ * (trimmed degrees). */
+DZ_API int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
+                        int64_t p);
 
 /* ======================================================================
  * Powering modulo f, splitting and roots; Berlekamp-Massey
