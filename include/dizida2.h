@@ -18,6 +18,7 @@
 #define DIZIDA2_H
 
 #include <stdint.h>
+#include <time.h>
 
 #if defined(_WIN32)
 #define DZ_API
@@ -178,7 +179,55 @@ DZ_API int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int6
  * Lifting support, quartic lifting and problem generators
  * ====================================================================== */
 
-/* (declarations of the lifting-support, quartic and generator families) */
+/* Multi-factor extended Euclid. F holds n factors of degree d at a stride of d + 1 words.
+ * MultiEEA fills Q with the tail products Q_i = f_i*...*f_{n-1}, i = 1 .. n-1, back to back
+ * (Q_1 at offset 0; d*n*(n-1)/2 + n - 1 words in all) and returns 0 when the factors are
+ * pairwise coprime, -1 otherwise. W: 4*n*d + d + 5 words.
+ * generateGcdexS fills S (stride dE + 1, dE >= d) with S_i = Q_{i+1}^-1 mod f_i and dS with
+ * their degrees, i = 0 .. n-2. W: 4*n*(d + 1) words. Note the order of d and n. */
+DZ_API int MultiEEA(const int64_t *F, int d, int n, int64_t *Q, int64_t *W, int64_t p);
+DZ_API void generateGcdexS(const int64_t *F, int n, int d, const int64_t *Q, int dE, int64_t *S,
+                           int *dS, int64_t *W, int64_t p);
+
+/* Solves sum_i u_i * prod_{j != i} f_j = E (deg u_i < d) from the tables above. E: dE + 1
+ * words, deg E < n*d, dE <= n*d. U: n*(d + 1) words (u_i at offset i*d). *ops is added to.
+ * W: 2*(d + 1) + 4*(n*d + 1) + 4*(dE + 1) words. */
+DZ_API void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int64_t *Q,
+                    const int64_t *S, const int *dS, int64_t *W, int64_t *U, int64_t p,
+                    int64_t *ops);
+
+/* Taylor shift in y of a dense bivariate A (dy + 1 rows of dx + 1 words), in place: row k
+ * becomes the coefficient of (y - alpha)^k. alpha != 0. W: 32*(dy + 1) words when dx >= 32;
+ * not touched (may be null) when dx < 32. Returns the processor-time reading at the end. */
+DZ_API clock_t altDiv2(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p);
+/* C[i] = A[i] + B[i] mod p for i = 0 .. dA; C may be A. */
+DZ_API void poladdFast(const int64_t *A, const int64_t *B, int64_t *C, int dA, int64_t p);
+/* C[k] += sum_i A[i]*B[k - i] mod p for k = 0 .. dA + dB, one reduction per coefficient;
+ * any p < 2^63 and any degrees. Returns 0. */
+DZ_API int fastPolyMult(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p);
+/* (sum_{i=lo}^{hi} A[i]*B[k - i]) mod p; 0 when lo > hi. */
+DZ_API int64_t convol64s(const int64_t *A, const int64_t *B, int lo, int64_t hi, int64_t k,
+                         int64_t p);
+
+/* Quartic Hensel lifting of A (dy + 1 rows of dx + 1 words, dx = n*dfx, lc in x constant)
+ * from the images F (n of degree dfx, stride dfx + 1) at y = alpha. L: n blocks of
+ * (dx + 1)*(dy + 1) words, zero-filled by the caller; row k of block i receives the
+ * coefficient of (y - alpha)^k of factor i. W: the largest of 4*n*dfx + dfx + 5,
+ * 4*n*(dfx + 1), 32*(dy + 1) and 2*(dfx + 1) + 4*(n*dfx + 1) + 4*(dx + 1) words.
+ * Returns 0, or -1 after printing "The input factors are not coprime" (no line end). */
+DZ_API int HenselLiftQuartic(const int64_t *A, int dx, int dy, const int64_t *F, int n, int dfx,
+                             int64_t *L, int64_t alpha, int64_t *W, int64_t p);
+
+/* Random lifting problems from the generator state (seed, mult): A = prod of n random
+ * factors of degrees dfx in x and dfy in y ((dx + 1)*(dy + 1) words, dx = n*dfx,
+ * dy = n*dfy), F the factors' images at y = alpha (n*(dfx + 1) words). createProblem makes
+ * monic factors; createProblem2 random leading coefficients, and takes a workspace W of
+ * 3*(dx+1)*(dy+1) + (dx+1)^2 + 2*(dx+1) + n*(dfy+1) + max(2*dx+6, 1+2*b*(b+1)) words, where
+ * b = dx/2 and the last term counts only for even dx (else max(2*dx+6, 0)). */
+DZ_API void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int dy,
+                          int64_t alpha, int64_t p);
+DZ_API void createProblem2(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int dy,
+                           int64_t alpha, int64_t p, int64_t *W);
 
 /* ======================================================================
  * Cubic lifting
