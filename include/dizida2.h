@@ -173,7 +173,82 @@ DZ_API int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int6
  * Interpolation, bivariate products and factor handling
  * ====================================================================== */
 
-/* (declarations of the interpolation, bivariate and factor families) */
+/* --- Lagrange interpolation at symmetric points ---------------------------------------
+ * Points X[0..d]: X[0] = 0, pairwise distinct modulo p; for even d they come in pairs
+ * X[2i] = p - X[2i-1] (i = 1..d/2), the symmetric points 0, 1, p-1, 2, p-2, ...
+ *
+ * LagInterpSetup fills the table L for the points X. L needs (d+1)^2 words for every d
+ * (the unfolded matrix is built in place); the table itself is the full (d+1)x(d+1) matrix
+ * for odd d (L[k*(d+1) + j] = coefficient of x^k in the j-th Lagrange basis polynomial) and
+ * the folded table of 1 + d(d+2)/2 words for even d. W needs max(2d+6, 1 + d(d+2)/2) words. */
+DZ_API void LagInterpSetup(int64_t *L, const int64_t *X, int d, int64_t *W, uint64_t p);
+/* Writes to C[0..d] the coefficients of the polynomial of degree <= d that takes the values
+ * V[0..d] at the points of L's setup. V and C must not overlap. W needs d/2 + 1 words for
+ * even d (unused for odd d). The even path adds one to *counter per call. */
+DZ_API void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_t *W, uint64_t p,
+                          int64_t *counter);
+/* A[0]*B[0] + ... + A[d]*B[d] mod p (d is the last index). DotProduct reduces once at the
+ * end and needs (d+1)*(p-1)^2 < 2^128 (p < 2^50 allows 2^28 terms); DotProductP keeps the
+ * high word below p as it goes and takes any length. */
+DZ_API int64_t DotProduct(const int64_t *A, const int64_t *B, int d, uint64_t p);
+DZ_API int64_t DotProductP(const int64_t *A, const int64_t *B, int d, uint64_t p);
+
+/* --- Dense bivariate polynomials -------------------------------------------------------
+ * dy+1 rows of dx+1 residues; the coefficient of x^i*y^j is at j*(dx+1) + i. A list of
+ * factors stores factor k in the first (dy+1)*(dx+1) words of the block of
+ * 2*(dx+1)*(dy+1) words starting at word k*2*(dx+1)*(dy+1).
+ *
+ * polmulbivar64s: C = A*B by evaluation at d+1 symmetric points and interpolation, with
+ * d = dCx rounded up to even. Needs dCx >= dAx + dBx, dCy >= dAy + dBy and p > d; C gets all
+ * (dCy+1)*(dCx+1) words. W needs
+ *     (dCy+1) + (d+1) + (d+1)^2 + (d+1)*(dCy+1) + 2*(dCy+1) + (d+1) + max(2d+6, 1 + d(d+2)/2)
+ * words. Returns 0. */
+DZ_API int polmulbivar64s(const int64_t *A, const int64_t *B, int64_t *C, int dAx, int dAy, int dBx, int dBy,
+                          int dCx, int dCy, int64_t p, int64_t *W);
+/* C = F[0]*...*F[n-1] (n >= 1), factor f with bounds dFx[f], dFy[f]; dCx >= sum dFx,
+ * dCy >= sum dFy. W as for polmulbivar64s with 2*(dCy+1) replaced by n*(dCy+1). Returns 0. */
+DZ_API int polmulbivarN64s(int64_t *const *F, int64_t *C, const int *dFx, const int *dFy, int dCx, int dCy, int n,
+                           int64_t p, int64_t *W);
+/* C = A + B row by row (dCx >= max(dAx, dBx); dCy is not consulted). Words of C outside the
+ * rows and columns of A and B are left as they were. Returns 0. */
+DZ_API int poladdbivar64s(const int64_t *A, const int64_t *B, int64_t *C, int dAx, int dAy, int dBx, int dBy,
+                          int dCx, int dCy, int64_t p);
+/* Prints A as "c*x^i*y^j+...+c0" (highest power of y first, the names given), with no line
+ * end; "0;" and a line end when dx or dy is -1. */
+DZ_API void polprintbivar64s(const int64_t *A, int dx, int dy, const char *xname, const char *yname);
+
+/* --- Basis changes in y, rescaling and comparison of factors --------------------------- */
+
+/* The modulus record of changebase3: p and the shift, v and d0 of its Reciprocal1. */
+typedef struct ModulusRecord {
+    uint64_t p;
+    uint64_t shift;
+    uint64_t v;
+    uint64_t d0;
+} ModulusRecord;
+
+/* V = V(y + alpha) in place (degree d); returns d. */
+DZ_API int64_t TaylorShift2(int64_t *V, int64_t d, int64_t alpha, int64_t p);
+/* V = V(x + 1) in place (degree d). */
+DZ_API void addPol(int64_t *V, int d, int64_t p);
+/* A'[k] = T[k] * sum_{j=0}^{d-k} S[k+j]*A[k+j]*B[j] (k >= 1), A'[0] = sum_j S[j]*A[j]*B[j]
+ * with S[0] taken as 1; in place, d >= 0. With S[i] = i!, T[i] = 1/i!, B[j] = alpha^j/j! this
+ * is A(x + alpha). B, S, T have d+1 words (S[0], T[0] not read). */
+DZ_API void changebase3(int64_t *A, const int64_t *B, const int64_t *S, const int64_t *T, int64_t d,
+                        ModulusRecord pmod);
+/* P from powers of (y - alpha) to powers of y, in place. */
+DZ_API void ExpandOutBivar(int64_t *P, int dx, int dy, int64_t alpha, int64_t p);
+/* Each of the n factor blocks G(x, y) of F becomes G(x, y + alpha), in place. */
+DZ_API void ExpandF2(int64_t *F, int n, int64_t dx, int64_t dy, int64_t alpha, int64_t p);
+/* Scales each factor block of F so that the leading x-coefficient of its row 0 equals the
+ * matching coefficient of R_k (R_k at k*(dR+1)); prints "dfx = e, LCF = c", "LCF0 = c0" and
+ * "c=s", one line each, per factor. */
+DZ_API void scalefactors(int64_t *F, const int64_t *R, int n, int64_t dR, int64_t dfx, int64_t dfy, int64_t p);
+/* Checks A = F_0*...*F_{n-1}: A in powers of y, the n factor blocks of F (same bounds dx, dy)
+ * in powers of (y - alpha). Returns 0 when the residual A - prod F_k is zero within the
+ * frame of dy+1 rows of dx+1 words, -1 otherwise. Changes neither A nor F. */
+DZ_API int ComparePolyFactorsBivar(const int64_t *A, const int64_t *F, int dx, int dy, int n, int64_t alpha,
+                                   int64_t p);
 
 /* ======================================================================
  * Lifting support, quartic lifting and problem generators
