@@ -308,7 +308,39 @@ DZ_API void createProblem2(int64_t *A, int64_t *F, int n, int dfx, int dfy, int 
  * Cubic lifting
  * ====================================================================== */
 
-/* (declarations of the cubic lifting family) */
+/* The workspace of HenselLiftCubic, in 64-bit words, for n factors of x-degree dfx and a
+ * bivariate input of degrees dx = n*dfx and dy. No side effects. */
+DZ_API int64_t allocateSpaceCubic(int n, int64_t dx, int64_t dy, int64_t dfx);
+
+/* Bump growth of one node series: returns V when *cap > need; otherwise carves a zeroed
+ * array of capacity 2^lg (1 when lg <= 0) at *cursor, copies V[0..dV] into it, advances
+ * *cursor and stores the new capacity in *cap, and returns it. */
+DZ_API int64_t *extendSpace(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV,
+                            int lg);
+
+/* Writes row k of every factor of L (factor blocks of 2*(dx+1)*(dy+1) words), evaluated at
+ * the symmetric points 0, 1, -1, ..., into the leaves of the point trees. */
+DZ_API void FastEval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
+                     const int64_t *L, const int64_t *powers, int k, int n, int treeSize,
+                     const int *degRow, const int *degY, int dfx, int dx, int dy, uint64_t p);
+
+/* Coefficient k of every inner node of one point tree (its blocks of the three tables);
+ * returns coefficient k of the root. */
+DZ_API int64_t getCoeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs,
+                         int n, int k, uint64_t p);
+
+/* The content (monic gcd of columns 0..dfx, rows 0..ny) of a bivariate array with rows of
+ * dx+1 words, into C[0..ny]; returns its degree. W: ny+1 words of scratch. */
+DZ_API int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_t p, int64_t *W);
+
+/* Lifts the n images F (stride dfx+1) of the factors of A (dx = n*dfx, dy) at y = alpha to
+ * the factors in L (factor blocks of 2*(dx+1)*(dy+1) words, zero on entry), imposing the
+ * leading coefficient of A in x. dLx (n blocks of dy+1) and dLy (n) receive the row and
+ * factor degrees. W: allocateSpaceCubic(n, dx, dy, dfx) words. Returns 0, or -1 with a
+ * message on standard output. */
+DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy,
+                           const int64_t *F, int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W,
+                           uint64_t p);
 
 /* ======================================================================
  * Gcd over an algebraic extension, and matrices

@@ -1,0 +1,59 @@
+// cubic_internal.h: the pieces of the cubic lifting shared by its source files: the twenty
+// regions of the workspace, the tree shape, the bump growth with a bound, the tree
+// operations with the end of the series area, and the finishing.
+#ifndef DZ_CUBIC_INTERNAL_H
+#define DZ_CUBIC_INTERNAL_H
+
+#include <stdint.h>
+
+namespace dz {
+
+// The regions of the lifting workspace, in the order in which they are laid out.
+struct CubicRegions {
+    int m = 0;        // the interpolation degree: dx rounded up to even
+    int treeSize = 0; // nodes per point tree
+    int64_t *normF, *lcA, *lcShift, *lcPow, *lcPowShift, *cofactors, *ck, *Q, *aShift, *U;
+    int64_t *points, *pointValues, *lagTable, *interp, *powers, *S, *capacities, *nodeDegs;
+    int64_t *seriesArea, *scratch;
+    int64_t seriesWords = 0; // length of seriesArea
+};
+
+// Nodes of one point tree for n leaves: 1 + n + ceil2(n) + ... over the terms above 1.
+int64_t cubic_tree_size(int n);
+
+// Lays the regions out from W[0] on; dz = dy + deg(lc^(n-1)) sizes the series area.
+void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, int dz);
+
+// extendSpace with the end of the bump area (null: unchecked); debug builds assert that a
+// growth stays inside it.
+int64_t *extend_space(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, int lg,
+                      const int64_t *end);
+
+// FastEval and getCoeff3 with the end of the series area, as the lifting runs them.
+void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
+               const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const int64_t *end);
+int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
+                   int k, uint64_t p, const int64_t *end);
+
+// The correction propagation of one point tree after the leaves received coefficient k.
+// delta: n words of scratch.
+void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
+               uint64_t p, int64_t *delta, const int64_t *end);
+
+// What one lifting used, for the tests: the words of the series area and of the bump area
+// actually carved.
+struct CubicStats {
+    int64_t seriesWords = 0;
+    int64_t seriesUsed = 0;
+    int dz = 0;
+};
+
+// HenselLiftCubic, reporting its use of the series area into *stats (may be null).
+int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
+                      CubicStats *stats);
+
+} // namespace dz
+
+#endif // DZ_CUBIC_INTERNAL_H

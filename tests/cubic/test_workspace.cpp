@@ -1,0 +1,72 @@
+// test_workspace.cpp: the size of the cubic lifting's workspace, the carving of its regions
+// and the bump growth of node series.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cubic/cubic_internal.h"
+#include "dizida2.h"
+
+TEST(CubicWorkspace, SizeFormula) {
+    struct Case {
+        int n;
+        int64_t dx, dy, dfx, words;
+    } cases[] = {{2, 4, 4, 2, 892}, {3, 6, 3, 2, 1702}, {4, 8, 5, 2, 3716},
+                 {2, 2, 1, 1, 329}, {1, 0, 0, 0, 79},   {2, 5, 4, 2, 1009}};
+    for (const Case &c : cases)
+        EXPECT_EQ(allocateSpaceCubic(c.n, c.dx, c.dy, c.dfx), c.words) << c.n << " " << c.dx;
+}
+
+TEST(CubicWorkspace, TreeSizes) {
+    const int64_t want[] = {1, 3, 6, 7, 11, 12, 14, 15, 20, 21};
+    for (int n = 1; n <= 10; n++) EXPECT_EQ(dz::cubic_tree_size(n), want[n - 1]) << n;
+}
+
+TEST(CubicWorkspace, RegionStarts) {
+    // n = 2, dx = dy = 4, dfx = 2, lc of degree 1: dz = 5.
+    std::vector<int64_t> W(892);
+    dz::CubicRegions R;
+    dz::cubic_carve(R, W.data(), 2, 4, 4, 2, 5);
+    int64_t *starts[] = {R.normF,  R.lcA,         R.lcShift,  R.lcPow,    R.lcPowShift,
+                         R.cofactors, R.ck,       R.Q,        R.aShift,   R.U,
+                         R.points, R.pointValues, R.lagTable, R.interp,   R.powers,
+                         R.S,      R.capacities,  R.nodeDegs, R.seriesArea, R.scratch};
+    const int64_t want[] = {0,  6,  11, 16,  21,  26,  36,  41,  44,  69,
+                            75, 80, 85, 110, 115, 127, 132, 147, 162, 442};
+    for (int i = 0; i < 20; i++) EXPECT_EQ(starts[i] - W.data(), want[i]) << "region " << i + 1;
+    EXPECT_EQ(R.m, 4);
+    EXPECT_EQ(R.treeSize, 3);
+}
+
+TEST(CubicWorkspace, ExtendSpace) {
+    std::vector<int64_t> area(64, -7);
+    int64_t V[4] = {5, 6, 7, 0};
+    int64_t *cursor = area.data();
+    int64_t cap = 4;
+    // Room enough: nothing moves.
+    EXPECT_EQ(extendSpace(V, &cursor, &cap, 3, 2, 3), V);
+    EXPECT_EQ(cursor, area.data());
+    EXPECT_EQ(cap, 4);
+    // A capacity equal to the need is not enough: the series moves to 2^lg words.
+    int64_t *N = extendSpace(V, &cursor, &cap, 4, 2, 3);
+    EXPECT_EQ(N, area.data());
+    EXPECT_EQ(cap, 8);
+    EXPECT_EQ(cursor, area.data() + 8);
+    const int64_t want[8] = {5, 6, 7, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) EXPECT_EQ(N[i], want[i]) << i;
+    EXPECT_EQ(area[8], -7);
+    // lg = 0 gives one word; dV = -1 copies nothing.
+    int64_t cap1 = 0;
+    int64_t *M = extendSpace(V, &cursor, &cap1, 0, -1, 0);
+    EXPECT_EQ(M, area.data() + 8);
+    EXPECT_EQ(cap1, 1);
+    EXPECT_EQ(M[0], 0);
+    EXPECT_EQ(cursor, area.data() + 9);
+    // Growth by the lifting's rule lg = log2N(need) + 1.
+    const int64_t need_cap[][2] = {{1, 2}, {2, 4}, {3, 8}, {4, 8}, {5, 16}, {8, 16}};
+    for (const auto &nc : need_cap) {
+        int64_t c = 1;
+        extendSpace(V, &cursor, &c, nc[0], 0, log2N(nc[0]) + 1);
+        EXPECT_EQ(c, nc[1]) << nc[0];
+    }
+}
