@@ -167,7 +167,24 @@ DZ_API int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int6
  * Powering modulo f, splitting and roots; Berlekamp-Massey
  * ====================================================================== */
 
-/* (declarations of the roots and Berlekamp-Massey families) */
+/* R = A^n mod F (n >= 0; n < 0 gives A mod F), degree returned. When dA >= dF, A is first
+ * reduced modulo F in place. R needs dF entries (at least 1); W needs 2*dF - 1 (at least 1). */
+DZ_API int polpowmod64s(int64_t *A, int64_t n, const int64_t *F, int dA, int dF, int64_t *R,
+                        int64_t *W, int64_t p);
+/* The d roots of a monic F that is a product of d distinct linear factors x - r, r != 0, into
+ * R[0 .. d-1], by random splitting (draws from the current generator state). F is destroyed;
+ * W needs 3*d entries. */
+DZ_API void polsplit64s(int64_t *F, int d, int64_t *R, int64_t *W, int64_t p);
+/* The distinct roots of F (degree dF >= 0) in Z_p, into R (dF entries); returns their number.
+ * Prints progress and timing lines; resets the generator (seed = 1). F is destroyed; W needs
+ * 3*dF entries (at least 3). */
+DZ_API int polroots64s(int64_t *F, int dF, int64_t *R, int64_t *W, int64_t p);
+/* The monic minimal polynomial L (m + 1 entries, m = N/2 after dropping trailing zeros) of the
+ * sequence a[0 .. N-1]; returns its degree, or -1 when there are no usable terms (L untouched).
+ * W needs 6*m + 3 entries. */
+DZ_API int BerlekampMassey64s(const int64_t *a, int N, int64_t *L, int64_t *W, int64_t p);
+/* L[0 .. n] = (x - X[0]) ... (x - X[n-1]); W needs n entries. */
+DZ_API void polLambda64s(const int64_t *X, int n, int64_t *L, int64_t *W, int64_t p);
 
 /* ======================================================================
  * Interpolation, bivariate products and factor handling
@@ -346,7 +363,34 @@ DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64
  * Gcd over an algebraic extension, and matrices
  * ====================================================================== */
 
-/* (declarations of the algebraic-extension family) */
+/* Polynomials over K = Z_p[z]/(M(z)), deg M = s: coefficient i of A in A[i*s .. i*s + s-1],
+ * its degree in z in DA[i]. */
+
+/* Makes A monic over K: returns 0, or e >= 1 = deg gcd(lc(A), M) when lc(A) is not invertible
+ * (that gcd left in G). G, S: s+1 words; T1: 2s+1; T2: 3s+3. */
+DZ_API int monic(int64_t *A, int dA, int *DA, const int64_t *M, int s, int64_t *G, int64_t *S,
+                 int64_t *T1, int64_t *T2, int64_t p);
+/* Monic gcd of A and B over K: returns its degree g >= 0 (the gcd in A, DA and in B, DB; only
+ * in the non-zero operand when the other is zero), or -e < 0 when a leading coefficient has a
+ * factor of degree e in common with M (that monic factor left in W). W: s+1 words. A, B and
+ * their degree arrays are overwritten. */
+DZ_API int alggcd64s(int64_t *A, int dA, int *DA, int64_t *B, int dB, int *DB, const int64_t *M,
+                     int s, int64_t *W, int64_t p);
+/* alggcd64s on coefficients given in the basis that Phi (s x s) maps into the power basis of
+ * z; the gcd comes back through PhiInv in A (in B when A is zero). W: s+1 words. */
+DZ_API int alggcdphi64s(int64_t *A, int dA, int64_t *B, int dB, const int64_t *M, int s,
+                        const int64_t *Phi, const int64_t *PhiInv, int64_t *W, int64_t p);
+/* Fills the s x s matrix Phi of the change of basis from the monomials in k generators (images
+ * T[i*s ..], D[i] powers each, the last generator varying fastest) to the power basis of z.
+ * W: 2s-1 words. Prints one timing line; returns the value of that print. */
+DZ_API int phimapping(const int64_t *M, int s, const int64_t *T, int k, const int *D,
+                      int64_t *Phi, int64_t *W, int64_t p);
+/* y = Mat * x for an n x n matrix in rows; y must not overlap x. */
+DZ_API void matrixvecmul64s(const int64_t *Mat, const int64_t *x, int n, int64_t *y, int64_t p);
+/* Transposes the n x n matrix Mat in place. */
+DZ_API void transpose(int64_t *Mat, int n);
+/* Prints a rows x cols matrix, one line "[a,b,...]" per row. */
+DZ_API void printmatrix(const int64_t *Mat, int rows, int cols);
 
 /* ======================================================================
  * Wide integers: 128- and 256-bit primitives, division by invariant divisors
