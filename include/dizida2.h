@@ -396,7 +396,50 @@ DZ_API void printmatrix(const int64_t *Mat, int rows, int cols);
  * Wide integers: 128- and 256-bit primitives, division by invariant divisors
  * ====================================================================== */
 
-/* (declarations of the wide-integer families) */
+/* Unsigned numbers of 128 and 256 bits as arrays of two or four uint64_t words, least
+ * significant first. Arithmetic wraps modulo 2^128 or 2^256; in-place operations overwrite
+ * every word of their first argument. */
+
+DZ_API void add128(uint64_t *X, const uint64_t *Y);            /* X <- X + Y */
+DZ_API void sub128(uint64_t *X, const uint64_t *Y);            /* X <- X - Y */
+DZ_API void mul128(uint64_t *X, uint64_t a, uint64_t b);       /* X <- a*b */
+DZ_API void fma128(uint64_t *X, uint64_t a, uint64_t b);       /* X <- X + a*b */
+DZ_API void fms128(uint64_t *X, uint64_t a, uint64_t b);       /* X <- X - a*b */
+DZ_API void add256(uint64_t *X, const uint64_t *Y);            /* X <- X + Y */
+DZ_API void sub256(uint64_t *X, const uint64_t *Y);            /* X <- X - Y */
+DZ_API void mul256(uint64_t *X, const uint64_t *A, const uint64_t *B); /* X <- A*B */
+DZ_API void fma256(uint64_t *X, const uint64_t *A, const uint64_t *B); /* X <- X + A*B */
+DZ_API void fms256(uint64_t *X, const uint64_t *A, const uint64_t *B); /* X <- X - A*B */
+/* X <- (a1*2^64 + a0) * (b1*2^64 + b0) */
+DZ_API void mul256i(uint64_t *X, uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1);
+/* X[0] <- X / d, X[1] <- X mod d; requires X[1] < d (hardware division). */
+DZ_API void div128(uint64_t *X, uint64_t d);
+/* (a*b) mod d; requires a*b < d*2^64, e.g. a < d (hardware division). */
+DZ_API uint64_t mulmod64(uint64_t a, uint64_t b, uint64_t d);
+
+/* Division by invariant divisors. recip2 makes the Reciprocal2 of a two-word divisor
+ * d = d[1]*2^64 + d[0] with d[1] != 0 (d[1] = 0 stops with "division by zero"). */
+DZ_API Reciprocal2 recip2(const uint64_t *d);
+/* X[0] <- X / d, X[1] <- X mod d for the one-word d of R; requires X[1] < d. */
+DZ_API void rec128(uint64_t *X, Reciprocal1 R);
+/* X[0..1] <- X / d, X[2..3] <- X mod d; requires X[3]*2^64 + X[2] < d. */
+DZ_API void rec256(uint64_t *X, Reciprocal2 R);
+/* Z <- (A*B) mod d; requires A, B < d. */
+DZ_API void mulrec128(uint64_t *Z, const uint64_t *A, const uint64_t *B, Reciprocal2 R);
+/* (A*B) mod d for A = a1*2^64 + a0, B = b1*2^64 + b0; requires A, B < d. */
+__extension__ DZ_API unsigned __int128 mulrec128i(uint64_t a0, uint64_t a1, uint64_t b0,
+                                                  uint64_t b1, Reciprocal2 R);
+/* Long division, no set-up. D != 0 and a quotient below 2^128 are required; otherwise
+ * the process stops with "division by zero". */
+/* X[0..1] <- X / D, X[2..3] <- X mod D. */
+DZ_API void div256(uint64_t *X, const uint64_t *D);
+/* Q <- X / D, Rm <- X mod D for D = d_hi*2^64 + d_lo; X is not changed. */
+DZ_API void div256i(const uint64_t *X, uint64_t d_lo, uint64_t d_hi, uint64_t *Q, uint64_t *Rm);
+/* Z <- (A*B) mod D; requires A*B < D*2^128, e.g. A < D. */
+DZ_API void mulmod128(uint64_t *Z, const uint64_t *A, const uint64_t *B, const uint64_t *D);
+/* (A*B) mod D for A = a1*2^64 + a0, B = b1*2^64 + b0, D = d_hi*2^64 + d_lo. */
+__extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint64_t b0,
+                                                  uint64_t b1, uint64_t d_lo, uint64_t d_hi);
 
 #ifdef __cplusplus
 }
