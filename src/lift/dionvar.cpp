@@ -1,0 +1,85 @@
+// dionvar.cpp: the univariate multi-factor Diophantine solver of the liftings.
+//
+// Solves sum_i u_i * prod_{j != i} f_j = E with deg u_i < deg f_i by removing one factor
+// at a time: u_i = (e*S_i) mod f_i, then e = (e - Q_{i+1}*u_i) / f_i, with the tail
+// products Q and cofactors S made once per lifting (eea.cpp). Each solve costs products
+// and divisions only.
+#include <string.h>
+
+#include "dizida2.h"
+
+namespace {
+
+// Index of the highest non-zero word of A[0 .. d], 0 for the zero polynomial.
+inline int scan_degree(const int64_t *A, int d) {
+    int t = poldeg64s(A, d);
+    return t < 0 ? 0 : t;
+}
+
+inline int64_t tail_offset(int i, int n, int d) {
+    int64_t o = 0;
+    for (int t = 1; t < i; t++) o += (int64_t)(n - t) * d + 1;
+    return o;
+}
+
+} // namespace
+
+extern "C" {
+
+void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int64_t *Q, const int64_t *S,
+             const int *dS, int64_t *W, int64_t *U, int64_t p, int64_t *ops) {
+    memset(U, 0, sizeof(int64_t) * (size_t)((int64_t)n * (d + 1)));
+    // Three scratch polynomials, each with room for the longest of them.
+    const int64_t nd = (int64_t)n * d;
+    int64_t room = nd + d + 1;
+    if (room < (int64_t)dE + 1) room = (int64_t)dE + 1;
+    int64_t *e = W;
+    int64_t *t = e + room;
+    int64_t *q = t + room;
+
+    memcpy(e, E, sizeof(int64_t) * (size_t)(dE + 1));
+    int de = scan_degree(e, dE);
+
+    for (int i = 0; i <= n - 2; i++) {
+        const int64_t *fi = F + (int64_t)i * (d + 1);
+        const int di = poldeg64s(fi, d);
+        const int64_t *Si = S + (int64_t)i * (dE + 1);
+
+        // t = e*S_i, then u_i = t mod f_i.
+        int dt = polmul64s(e, Si, t, de, dS[i], p);
+        *ops += (int64_t)(dS[i] + 1) * (de + 1);
+        if (dt < 0) {
+            t[0] = 0;
+            dt = 0;
+        }
+        *ops += (int64_t)(dt - di + 1) * di;
+        int du = poldiv64s(t, fi, dt, di, p);
+        if (du >= 0) memcpy(U + (int64_t)i * d, t, sizeof(int64_t) * (size_t)(du + 1));
+
+        // e = e - Q_{i+1}*u_i.
+        if (du >= 0) {
+            const int64_t lq = (int64_t)(n - 1 - i) * d + 1;
+            const int64_t *Qi = Q + tail_offset(i + 1, n, d);
+            const int dQ = poldeg64s(Qi, (int)lq - 1);
+            const int dq = polmul64s(Qi, t, q, dQ, du, p);
+            polsub64s(e, q, e, de, dq, p);
+            de = de > dq ? de : dq;
+        }
+        const int dr = poldeg64s(e, de);
+        if (dr < 0) return; // the remaining u stay zero
+
+        // e = r / f_i, exact; the quotient sits at e + di.
+        poldiv64s(e, fi, dr, di, p);
+        if (dr >= di) {
+            memmove(e, e + di, sizeof(int64_t) * (size_t)(dr - di + 1));
+            de = scan_degree(e, dr - di);
+        } else {
+            e[0] = 0;
+            de = 0;
+        }
+    }
+    const int dl = poldeg64s(e, de);
+    if (dl >= 0) memcpy(U + (int64_t)(n - 1) * d, e, sizeof(int64_t) * (size_t)(dl + 1));
+}
+
+} // extern "C"

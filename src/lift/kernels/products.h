@@ -1,0 +1,85 @@
+// products.h: the sum-of-products kernels of the lifting code, shared by the row products
+// of the liftings and by fastPolyMult / convol64s.
+//
+// A coefficient of a product is one sum of exact 128-bit products reduced once. When the
+// sum cannot reach 2^128 (terms * (p - 1)^2 < 2^128) it is kept in 128 bits; otherwise a
+// third word counts the carries out of the 128-bit sum, so that no sum of any length
+// wraps. The reduction at the end goes through the reciprocal of p.
+//
+// Internal to the library.
+#ifndef DZ_LIFT_KERNELS_PRODUCTS_H
+#define DZ_LIFT_KERNELS_PRODUCTS_H
+
+#include <stdint.h>
+
+#include "internal/kernels.h"
+
+namespace dz {
+
+// True when a sum of `terms` products of residues below p cannot reach 2^128.
+static inline bool sum_fits_128(int64_t terms, int64_t p) {
+    if (terms <= 0) return true;
+    const u128 m = (u128)(uint64_t)(p - 1) * (uint64_t)(p - 1);
+    if (m == 0) return true;
+    return (u128)(uint64_t)terms <= ~(u128)0 / m;
+}
+
+// Exact 128-bit sum, no reduction on the way.
+struct Acc2 {
+    u128 s = 0;
+    inline void add(int64_t a, int64_t b) { s += (u128)(uint64_t)a * (uint64_t)b; }
+    inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
+        uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
+        if (h >= p) h %= p;
+        return rec_reduce128(h, l, r);
+    }
+};
+
+// 128-bit sum plus a word of carries: top*2^128 + s, for sums of any length.
+struct Acc3 {
+    u128 s = 0;
+    uint64_t top = 0;
+    inline void add(int64_t a, int64_t b) {
+        u128 t = (u128)(uint64_t)a * (uint64_t)b;
+        s += t;
+        top += (s < t);
+    }
+    inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
+        uint64_t t = top >= p ? top % p : top;
+        uint64_t h = (uint64_t)rec_reduce128(t, (uint64_t)(s >> 64), r);
+        return rec_reduce128(h, (uint64_t)s, r);
+    }
+};
+
+// Adds sum_{i=0}^{len-1} a[i]*b[-i] to acc (b walks downward).
+template <class Acc>
+static inline void dot_down(Acc &acc, const int64_t *a, const int64_t *b, int len) {
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        acc.add(a[i], b[-i]);
+        acc.add(a[i + 1], b[-i - 1]);
+        acc.add(a[i + 2], b[-i - 2]);
+        acc.add(a[i + 3], b[-i - 3]);
+    }
+    for (; i < len; i++) acc.add(a[i], b[-i]);
+}
+
+// C[k] = C[k] + (A*B)[k] mod p for k = 0 .. dA + dB; nothing when dA < 0 or dB < 0.
+void poly_mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p,
+                  const Reciprocal1 &r);
+
+// One operand pair of a sum of products.
+struct ProductTerm {
+    const int64_t *a;
+    const int64_t *b;
+    int da, db; // degrees; a term with a negative degree contributes nothing
+};
+
+// C[k] = C[k] + (sum_t a_t*b_t)[k] mod p for k = 0 .. dC, where dC is at least the largest
+// da + db of the terms; one reduction per coefficient of C.
+void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,
+                     const Reciprocal1 &r);
+
+} // namespace dz
+
+#endif // DZ_LIFT_KERNELS_PRODUCTS_H

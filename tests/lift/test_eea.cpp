@@ -1,0 +1,173 @@
+// Tests of the multi-factor tables (MultiEEA, generateGcdexS) and of the Diophantine
+// solver (Dionvar): the worked examples, the edge cases, and random coprime factors whose
+// solutions are multiplied back.
+#include <gtest/gtest.h>
+
+#include "lift/lift_support.h"
+#include "support/random.h"
+
+using namespace lifttest;
+
+namespace {
+
+struct Tables {
+    int n, d, dE;
+    Vec Q, S;
+    std::vector<int> dS;
+    int eea;
+};
+
+Tables make_tables(const Vec &F, int n, int d, int dE, int64_t p) {
+    Tables t{n, d, dE, Vec(q_words(n, d), 0), Vec((size_t)(n - 1 > 0 ? n - 1 : 0) * (dE + 1), 0), std::vector<int>(n, 0), 0};
+    Vec W1(ws_multieea(n, d));
+    t.eea = MultiEEA(F.data(), d, n, t.Q.data(), W1.data(), p);
+    Vec W2(ws_gcdex(n, d));
+    if (t.eea == 0) generateGcdexS(F.data(), n, d, t.Q.data(), dE, t.S.data(), t.dS.data(), W2.data(), p);
+    return t;
+}
+
+TEST(MultiEEA, WorkedExample) {
+    // p = 7, f_0 = x, f_1 = x + 1, f_2 = x + 2.
+    Vec F = {0, 1, 1, 1, 2, 1};
+    Tables t = make_tables(F, 3, 1, 1, 7);
+    EXPECT_EQ(t.eea, 0);
+    EXPECT_EQ(t.Q, (Vec{2, 3, 1, 2, 1}));
+    EXPECT_EQ(t.dS, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(t.S[0], 4);
+    EXPECT_EQ(t.S[2], 1);
+}
+
+TEST(MultiEEA, SingleFactorTouchesNothing) {
+    Vec F = {3, 1};
+    Vec Q = {55}, W(ws_multieea(1, 1)), S = {66, 66};
+    std::vector<int> dS = {77};
+    EXPECT_EQ(MultiEEA(F.data(), 1, 1, Q.data(), W.data(), 7), 0);
+    EXPECT_EQ(Q, (Vec{55}));
+    Vec W2(ws_gcdex(1, 1));
+    generateGcdexS(F.data(), 1, 1, Q.data(), 1, S.data(), dS.data(), W2.data(), 7);
+    EXPECT_EQ(S, (Vec{66, 66}));
+    EXPECT_EQ(dS[0], 77);
+}
+
+TEST(MultiEEA, TwoFactors) {
+    // Modulo 101: Q = f_1, S_0 = f_1^-1 mod f_0.
+    const int64_t p = 101;
+    Vec Fm = {1, 0, 1, 0, 3, 1}; // f_0 = x^2 + 1, f_1 = x^2 + 3x (coprime)
+    Tables t = make_tables(Fm, 2, 2, 4, p);
+    ASSERT_EQ(t.eea, 0);
+    EXPECT_EQ(t.Q, (Vec{0, 3, 1}));
+    // S_0 * f_1 = 1 mod f_0.
+    Vec s(t.S.begin(), t.S.begin() + t.dS[0] + 1);
+    Vec prod = mul(s, Vec{0, 3, 1}, p);
+    // reduce mod x^2 + 1: x^2 = -1
+    for (int k = (int)prod.size() - 1; k >= 2; k--) {
+        prod[k - 2] = subm(prod[k - 2], prod[k], p);
+        prod[k] = 0;
+    }
+    EXPECT_EQ(prod[0], 1);
+    EXPECT_EQ(prod[1], 0);
+}
+
+TEST(MultiEEA, SharedFactorsReturnMinusOneWithQComplete) {
+    const int64_t p = 7;
+    // Two equal factors.
+    Vec F = {1, 1, 1, 1};
+    Vec Q(q_words(2, 1)), W(ws_multieea(2, 1));
+    EXPECT_EQ(MultiEEA(F.data(), 1, 2, Q.data(), W.data(), p), -1);
+    // f_0 = (x-1)(x-3), f_1 = (x-4)(x-5), f_2 = (x-1)(x-2): the first test fails.
+    Vec f0 = mul({p - 1, 1}, {p - 3, 1}, p), f1 = mul({p - 4, 1}, {p - 5, 1}, p), f2 = mul({p - 1, 1}, {p - 2, 1}, p);
+    Vec G;
+    for (const Vec *f : {&f0, &f1, &f2}) G.insert(G.end(), f->begin(), f->end());
+    Vec Q3(q_words(3, 2), -1), W3(ws_multieea(3, 2));
+    EXPECT_EQ(MultiEEA(G.data(), 2, 3, Q3.data(), W3.data(), p), -1);
+    Vec q1 = mul(f1, f2, p);
+    Vec want(q1);
+    want.insert(want.end(), f2.begin(), f2.end());
+    EXPECT_EQ(Q3, want);
+}
+
+TEST(Dionvar, WorkedExample) {
+    Vec F = {0, 1, 1, 1, 2, 1};
+    Tables t = make_tables(F, 3, 1, 1, 7);
+    Vec E = {1, 0}, U(3 * 2, 99), W(ws_dionvar(3, 1, 1));
+    int64_t ops = 0;
+    Dionvar(F.data(), 3, 1, E.data(), 1, t.Q.data(), t.S.data(), t.dS.data(), W.data(), U.data(), 7, &ops);
+    EXPECT_EQ(Vec(U.begin(), U.begin() + 3), (Vec{4, 6, 4}));
+    EXPECT_EQ(ops, 4);
+    // The counter accumulates over calls.
+    Dionvar(F.data(), 3, 1, E.data(), 1, t.Q.data(), t.S.data(), t.dS.data(), W.data(), U.data(), 7, &ops);
+    EXPECT_EQ(ops, 8);
+}
+
+// Random coprime factors of degree d; returns F (n*(d+1) words).
+Vec coprime_factors(dztest::Rng &rng, int n, int d, int64_t p) {
+    for (;;) {
+        Vec F;
+        for (int i = 0; i < n; i++) {
+            Vec f = rng.poly(d, p);
+            F.insert(F.end(), f.begin(), f.end());
+        }
+        Vec Q(q_words(n, d)), W(ws_multieea(n, d));
+        if (MultiEEA(F.data(), d, n, Q.data(), W.data(), p) == 0) return F;
+    }
+}
+
+// sum_i u_i * prod_{j != i} f_j, n*d coefficients.
+Vec combine(const Vec &F, const Vec &U, int n, int d, int64_t p) {
+    Vec sum((size_t)n * d + 1, 0);
+    for (int i = 0; i < n; i++) {
+        Vec t(U.begin() + (size_t)i * d, U.begin() + (size_t)i * d + d);
+        if (d == 0) t = Vec{0};
+        for (int j = 0; j < n; j++)
+            if (j != i) t = mul(t, Vec(F.begin() + (size_t)j * (d + 1), F.begin() + (size_t)(j + 1) * (d + 1)), p);
+        for (size_t k = 0; k < t.size() && k < sum.size(); k++) sum[k] = addm(sum[k], t[k], p);
+    }
+    return sum;
+}
+
+TEST(Dionvar, SolutionsMultiplyBack) {
+    dztest::Rng rng(21);
+    for (int64_t p : std::vector<int64_t>{101, 2147483647LL, 4611686018427387847LL, 9223372036854775783LL})
+        for (int n : {1, 2, 3, 4, 7})
+            for (int d : {1, 2, 5, 12}) {
+                if (p == 101 && n * d > 40) continue;
+                Vec F = coprime_factors(rng, n, d, p);
+                for (int dE : {n * d - 1, n * d}) {
+                    Tables t = make_tables(F, n, d, dE, p);
+                    ASSERT_EQ(t.eea, 0);
+                    Vec E = rng.vec(dE + 1, p);
+                    if (dE == n * d) E[dE] = 0; // deg E < n*d
+                    Vec U((size_t)n * (d + 1), 5), W(ws_dionvar(n, d, dE));
+                    int64_t ops = 0;
+                    Dionvar(F.data(), n, d, E.data(), dE, t.Q.data(), t.S.data(), t.dS.data(), W.data(), U.data(), p, &ops);
+                    Vec got = combine(F, U, n, d, p);
+                    Vec want((size_t)n * d + 1, 0);
+                    for (int k = 0; k <= dE && k < n * d; k++) want[k] = E[k];
+                    ASSERT_EQ(got, want) << "p=" << p << " n=" << n << " d=" << d;
+                    // Words past the solutions are zero.
+                    for (size_t w = (size_t)n * d; w < U.size(); w++) EXPECT_EQ(U[w], 0);
+                }
+            }
+}
+
+TEST(Dionvar, ZeroRightHandSideAndTailProduct) {
+    dztest::Rng rng(22);
+    const int64_t p = 1000003;
+    const int n = 4, d = 3, dE = n * d;
+    Vec F = coprime_factors(rng, n, d, p);
+    Tables t = make_tables(F, n, d, dE, p);
+    Vec W(ws_dionvar(n, d, dE)), U((size_t)n * (d + 1), 9);
+    int64_t ops = 0;
+    Vec E(dE + 1, 0);
+    Dionvar(F.data(), n, d, E.data(), dE, t.Q.data(), t.S.data(), t.dS.data(), W.data(), U.data(), p, &ops);
+    EXPECT_EQ(U, Vec(U.size(), 0));
+    // E = Q_1 = f_1*...*f_{n-1}: u_0 = 1, the others zero.
+    Vec Eq(t.Q.begin(), t.Q.begin() + (n - 1) * d + 1);
+    Eq.resize(dE + 1, 0);
+    Dionvar(F.data(), n, d, Eq.data(), dE, t.Q.data(), t.S.data(), t.dS.data(), W.data(), U.data(), p, &ops);
+    Vec want(U.size(), 0);
+    want[0] = 1;
+    EXPECT_EQ(U, want);
+}
+
+} // namespace
