@@ -38,9 +38,23 @@ static inline int64_t neg_mod(int64_t a, int64_t p) {
     return a == 0 ? 0 : p - a;
 }
 
+// (h*2^64 + l) mod d by one hardware 128-by-64 division; needs h < d (the quotient fits
+// in one word). A plain u128 remainder would go through a generic library call instead.
+static inline uint64_t rem_hw(uint64_t h, uint64_t l, uint64_t d) {
+#if defined(__x86_64__)
+    uint64_t q, r;
+    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(l), "d"(h), "rm"(d) : "cc");
+    (void)q;
+    return r;
+#else
+    return (uint64_t)((((u128)h << 64) | l) % d);
+#endif
+}
+
 // (a * b) mod p by hardware division of the 128-bit product; needs a*b < p*2^64.
 static inline int64_t mul_mod_hw(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
+    u128 t = (u128)(uint64_t)a * (uint64_t)b;
+    return (int64_t)rem_hw((uint64_t)(t >> 64), (uint64_t)t, (uint64_t)p);
 }
 
 // ---- reciprocal reduction -------------------------------------------------------------
@@ -101,7 +115,7 @@ struct WideAcc {
     // The final two-division reduction: h mod p, then (h*2^64 + l) mod p.
     inline int64_t reduce(uint64_t p) const {
         uint64_t hh = h >= p ? h % p : h;
-        return (int64_t)((((u128)hh << 64) | l) % p);
+        return (int64_t)rem_hw(hh, l, p);
     }
     // The same value as reduce, with the second division made by the reciprocal.
     inline int64_t reduce_rec(uint64_t p, const Reciprocal1 &r) const {
