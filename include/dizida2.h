@@ -313,9 +313,9 @@ DZ_API int HenselLiftQuartic(const int64_t *A, int dx, int dy, const int64_t *F,
 /* Random lifting problems from the generator state (seed, mult): A = prod of n random
  * factors of degrees dfx in x and dfy in y ((dx + 1)*(dy + 1) words, dx = n*dfx,
  * dy = n*dfy), F the factors' images at y = alpha (n*(dfx + 1) words). createProblem makes
- * monic factors; createProblem2 random leading coefficients, and takes a workspace W of
- * 3*(dx+1)*(dy+1) + (dx+1)^2 + 2*(dx+1) + n*(dfy+1) + max(2*dx+6, 1+2*b*(b+1)) words, where
- * b = dx/2 and the last term counts only for even dx (else max(2*dx+6, 0)). */
+ * monic factors (n >= 1); createProblem2 random leading coefficients (n >= 1; a single
+ * factor is its own product), and takes a workspace W of
+ * 3*(dx+1)*(dy+1) + (dx+1)^2 + 2*(dx+1) + n*(dfy+1) + max(2*dx+6, 1 + dx*(dx+2)/2) words. */
 DZ_API void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int dy,
                           int64_t alpha, int64_t p);
 DZ_API void createProblem2(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int dy,
