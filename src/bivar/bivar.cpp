@@ -3,6 +3,7 @@
 // univariate products in y and interpolation back; row-wise sums; printing.
 #include <stdio.h>
 
+#include "bivar/acc.h"
 #include "internal/kernels.h"
 
 namespace {
@@ -55,25 +56,14 @@ void image_pair(const int64_t *F, int fx, int fy, const int64_t *pw, int64_t *Ip
     const int64_t w = fx + 1;
     for (int j = 0; j <= fy; j++) {
         const int64_t *row = F + j * w;
-        dz::WideAcc e, o;
+        dz::CarryAcc e, o;
         int i = 0;
-        for (; i + 3 <= fx; i += 4) {
+        for (; i + 1 <= fx; i += 2) {
             e.add(row[i], pw[i]);
             o.add(row[i + 1], pw[i + 1]);
-            e.add(row[i + 2], pw[i + 2]);
-            o.add(row[i + 3], pw[i + 3]);
-            e.fold(p);
-            o.fold(p);
         }
-        for (; i <= fx; i++) {
-            if (i & 1)
-                o.add(row[i], pw[i]);
-            else
-                e.add(row[i], pw[i]);
-        }
-        e.fold(p);
-        o.fold(p);
-        int64_t ev = e.reduce_rec(p, r), od = o.reduce_rec(p, r);
+        if (i <= fx) e.add(row[i], pw[i]);
+        const int64_t ev = e.reduce((uint64_t)p, r), od = o.reduce((uint64_t)p, r);
         Ip[j] = dz::add_mod(ev, od, p);
         Im[j] = dz::sub_mod(ev, od, p);
     }

@@ -1,6 +1,7 @@
 // interp.cpp: Lagrange interpolation over a fixed point set starting with 0: the table of
 // basis coefficients (full for odd degrees, folded into even and odd halves for even
 // degrees over symmetric points), its evaluation, and the two dot-product kernels.
+#include "bivar/acc.h"
 #include "internal/kernels.h"
 
 using dz::u128;
@@ -25,13 +26,11 @@ void div_linear(const int64_t *P, int n, int64_t a, int64_t *Q, uint64_t p) {
     }
 }
 
-} // namespace
-
-extern "C" {
-
-// Sum of d+1 products in one 128-bit value, no reduction until the end. Three running sums
-// keep the carries of consecutive products independent.
-int64_t DotProduct(const int64_t *A, const int64_t *B, int d, uint64_t p) {
+// The two dot-product kernels, with the final reduction made through the reciprocal.
+//
+// exact: for (d+1)*(p-1)^2 < 2^128 (p < 2^50), the products summed in 128 bits with no
+// reduction on the way; three running sums keep consecutive carries independent.
+int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
     u128 s0 = 0, s1 = 0, s2 = 0;
     int i = 0;
     for (; i + 2 <= d; i += 3) {
@@ -42,25 +41,36 @@ int64_t DotProduct(const int64_t *A, const int64_t *B, int d, uint64_t p) {
     for (; i <= d; i++) s0 += (u128)(uint64_t)A[i] * (uint64_t)B[i];
     u128 s = s0 + s1 + s2;
     uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
-    if (h >= p) h %= p;
-    return (int64_t)((((u128)h << 64) | l) % p);
+    if (h >= p) h = (uint64_t)dz::rec_reduce128(0, h, r);
+    return dz::rec_reduce128(h, l, r);
 }
 
-// The same sum with the high word brought below p after every pair of products, so that
-// no length can overflow for p < 2^63.
-int64_t DotProductP(const int64_t *A, const int64_t *B, int d, uint64_t p) {
-    dz::WideAcc acc;
+// any length, any p < 2^63: two three-word sums take alternate products, so no correction
+// is needed on the way.
+int64_t dot_wide(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
+    dz::CarryAcc a0, a1;
     int i = 0;
     for (; i + 1 <= d; i += 2) {
-        acc.add(A[i], B[i]);
-        acc.add(A[i + 1], B[i + 1]);
-        acc.fold(p);
+        a0.add(A[i], B[i]);
+        a1.add(A[i + 1], B[i + 1]);
     }
-    if (i <= d) {
-        acc.add(A[i], B[i]);
-        acc.fold(p);
-    }
-    return acc.reduce(p);
+    if (i <= d) a0.add(A[i], B[i]);
+    a0.merge(a1);
+    return a0.reduce(p, r);
+}
+
+} // namespace
+
+extern "C" {
+
+// Sum of d+1 products in one 128-bit value, no reduction until the end.
+int64_t DotProduct(const int64_t *A, const int64_t *B, int d, uint64_t p) {
+    return dot_exact(A, B, d, p, recip1((int64_t)p));
+}
+
+// The same sum for any length: the high part is kept reduced modulo p on the way.
+int64_t DotProductP(const int64_t *A, const int64_t *B, int d, uint64_t p) {
+    return dot_wide(A, B, d, p, recip1((int64_t)p));
 }
 
 void LagInterpSetup(int64_t *L, const int64_t *X, int d, int64_t *W, uint64_t p) {
@@ -115,11 +125,12 @@ void LagInterpSetup(int64_t *L, const int64_t *X, int d, int64_t *W, uint64_t p)
 void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_t *W, uint64_t p,
                    int64_t *counter) {
     const bool exact = p < (1ULL << 50);
-    auto dot = exact ? DotProduct : DotProductP;
+    auto dot = exact ? dot_exact : dot_wide;
+    const Reciprocal1 r = recip1((int64_t)p);
     if (d & 1) {
         const int n = d + 1;
         C[0] = V[0];
-        for (int k = 1; k <= d; k++) C[k] = dot(L + (int64_t)k * n, V, d, p);
+        for (int k = 1; k <= d; k++) C[k] = dot(L + (int64_t)k * n, V, d, p, r);
         return;
     }
     const int b = d / 2;
@@ -130,9 +141,9 @@ void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_
     C[0] = dz::mul_mod_hw(L[0], V[0], ps);
     ++*counter;
     for (int i = 1; i <= b; i++) W[i] = dz::add_mod(V[2 * i - 1], V[2 * i], ps);
-    for (int m = 0; m < b; m++) C[2 * m + 2] = dot(even + (int64_t)m * (b + 1), W, b, p);
+    for (int m = 0; m < b; m++) C[2 * m + 2] = dot(even + (int64_t)m * (b + 1), W, b, p, r);
     for (int i = 1; i <= b; i++) W[i] = dz::sub_mod(V[2 * i - 1], V[2 * i], ps);
-    for (int m = 0; m < b; m++) C[2 * m + 1] = dot(odd + (int64_t)m * (b + 1), W, b, p);
+    for (int m = 0; m < b; m++) C[2 * m + 1] = dot(odd + (int64_t)m * (b + 1), W, b, p, r);
 }
 
 } // extern "C"
