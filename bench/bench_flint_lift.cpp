@@ -1,0 +1,74 @@
+// bench_flint_lift.cpp: the quartic Hensel lifting against FLINT's linear lifting
+// (n_bpoly_mod_hlift, n_bpoly_mod_hlift2 for two factors) on the same createProblem
+// problems, p = 2^62 - 57. Conversion, copies and zero-filling are outside the timed region.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "flint_lift.h"
+
+namespace {
+
+const int64_t kP = 4611686018427387847LL; // 2^62 - 57
+const int64_t kAlpha = 1234567891011LL;
+
+typedef std::tuple<int, int, int> Key;
+
+// One problem per shape, shared by both benchmarks.
+const dzbench::LiftProblem &problem(int n, int dfx, int dfy) {
+    static std::map<Key, std::unique_ptr<dzbench::LiftProblem>> cache;
+    auto &slot = cache[Key(n, dfx, dfy)];
+    if (!slot) slot.reset(new dzbench::LiftProblem(dzbench::make_problem(n, dfx, dfy, kAlpha, kP)));
+    return *slot;
+}
+
+void BM_HenselLiftQuartic(benchmark::State &state) {
+    const dzbench::LiftProblem &q = problem((int)state.range(0), (int)state.range(1), (int)state.range(2));
+    const int64_t fr = (int64_t)(q.dx + 1) * (q.dy + 1);
+    std::vector<int64_t> L((size_t)q.n * fr), W((size_t)dzbench::quartic_workspace(q.n, q.dfx, q.dx, q.dy));
+    // Once, untimed: the result agrees with FLINT's.
+    {
+        dzbench::FlintLift fl(q);
+        fl.reset();
+        int ok = fl.linear();
+        HenselLiftQuartic(q.A.data(), q.dx, q.dy, q.F.data(), q.n, q.dfx, L.data(), q.alpha, W.data(), q.p);
+        if (ok != 1 || !dzbench::same_factors(q, L, fl)) state.SkipWithError("results differ from FLINT's");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        memset(L.data(), 0, sizeof(int64_t) * L.size());
+        state.ResumeTiming();
+        int r = HenselLiftQuartic(q.A.data(), q.dx, q.dy, q.F.data(), q.n, q.dfx, L.data(), q.alpha, W.data(), q.p);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void BM_FlintHlift(benchmark::State &state) {
+    const dzbench::LiftProblem &q = problem((int)state.range(0), (int)state.range(1), (int)state.range(2));
+    dzbench::FlintLift fl(q);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fl.reset();
+        state.ResumeTiming();
+        int r = fl.linear();
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void Shapes(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "dfx", "dfy"});
+    for (auto s : std::vector<std::vector<int64_t>>{
+             {2, 10, 10}, {2, 50, 50}, {2, 100, 100}, {4, 10, 10}, {4, 25, 25}, {4, 50, 50}, {4, 100, 100}, {8, 10, 10}})
+        b->Args(s);
+    b->Unit(benchmark::kMillisecond);
+    b->MeasureProcessCPUTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_HenselLiftQuartic)->Apply(Shapes);
+BENCHMARK(BM_FlintHlift)->Apply(Shapes);
+
+BENCHMARK_MAIN();
