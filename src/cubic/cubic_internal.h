@@ -41,6 +41,26 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
 void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
                uint64_t p, int64_t *delta, const int64_t *end);
 
+// The finishing of a successful lifting: its inputs and where its buffers lie.
+struct FinishArgs {
+    int64_t *L;          // the lifted factors, factor blocks of 2*(dx+1)*(dy+1) words
+    int64_t *dLx, *dLy;  // outputs
+    const int64_t *F;    // the images as given (stride dfx+1)
+    int *degY;           // y-degree of every lifted factor; overwritten
+    int64_t *R;          // lc^(n-1) in the shifted variable, degree dL
+    int dL;
+    int64_t *C;          // content buffer, 2*dy+1 words
+    int64_t *column;     // column buffer, 2*dy+1 words (may be scratch)
+    int64_t *scratch;    // scratch of Content and of the shift back
+    int n, dx, dy, dfx;
+    uint64_t alpha, p;
+};
+
+// Removes the contents and the surplus leading coefficient, shifts back, records the
+// degrees and scales each factor to its image. Returns 0, or -1 (with a message, dLx and
+// dLy unwritten) when a factor comes out with a y-degree outside 0..dy.
+int finish_factors(const FinishArgs &a);
+
 // What one lifting used, for the tests: the words of the series area and of the bump area
 // actually carved.
 struct CubicStats {

@@ -1,0 +1,296 @@
+// cubic.cpp: HenselLiftCubic, the lifting that never forms a bivariate product. The
+// factors live as power series in y at m + 1 symmetric points under product trees; each
+// step reads one coefficient of every root, interpolates the coefficient of y^k of the
+// product, forms the error against lc^(n-1)*A, solves it for the new rows and feeds them
+// back into the trees.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cubic/cubic_internal.h"
+#include "dizida2.h"
+#include "internal/fatal.h"
+#include "internal/kernels.h"
+
+namespace dz {
+
+namespace {
+
+// The memory that the lifting holds for one call, released on every return.
+struct CubicOwned {
+    int *degY = nullptr, *degLead = nullptr, *degRow = nullptr, *dS = nullptr;
+    int64_t **nodes = nullptr;
+    ~CubicOwned() {
+        free(degY);
+        free(degLead);
+        free(degRow);
+        free(dS);
+        free(nodes);
+    }
+};
+
+inline void clear(int64_t *A, int64_t n) {
+    if (n > 0) memset(A, 0, (size_t)n * sizeof(int64_t));
+}
+
+} // namespace
+
+int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
+                      CubicStats *stats) {
+    if (n < 2) {
+        printf("This algorithm requires n >= 2");
+        return -1;
+    }
+    const int64_t P = (int64_t)p;
+    const Reciprocal1 pinv = recip1(P);
+    CubicOwned own;
+    own.degY = arrayint(n);
+    own.degLead = arrayint(n);
+    own.degRow = arrayint(n);
+    own.dS = arrayint(n);
+    int *degY = own.degY, *degLead = own.degLead, *degRow = own.degRow, *dS = own.dS;
+    int64_t counterInterp = 0, counterDion = 0;
+    const int64_t row = dx + 1;
+    const int64_t block = 2 * row * (dy + 1);
+
+    // The leading coefficient and its powers. The regions before the series area do not
+    // depend on dz, so lc is read into its place before the carving is completed.
+    CubicRegions R;
+    cubic_carve(R, W, n, dx, dy, dfx, 0);
+    int64_t *lcA = R.lcA, *lcShift = R.lcShift, *lcPow = R.lcPow, *lcPowShift = R.lcPowShift;
+    int dlc = 0;
+    for (int t = 0; t <= dy; t++) {
+        lcA[t] = A[t * row + dx];
+        if (lcA[t] != 0) dlc = t;
+    }
+    clear(lcShift, dy + 1);
+    clear(lcPow, (int64_t)(n - 1) * (dy + 1));
+    for (int t = 0; t <= dlc; t++) lcShift[t] = lcPow[t] = lcA[t];
+    int dL = dlc;
+    for (int i = 0; i < n - 2; i++) {
+        int d = polmul64s(lcA, lcPow, lcPow, dlc, dL, P);
+        dL = d < 0 ? 0 : d;
+    }
+    const int dz = dy + dL;
+    cubic_carve(R, W, n, dx, dy, dfx, dz);
+    const int m = R.m, ts = R.treeSize;
+    const int64_t npts = m + 1, nnodes = (int64_t)ts * npts;
+    const int64_t *seriesEnd = R.seriesArea + R.seriesWords;
+    int64_t *scratch = R.scratch;
+
+    clear(R.seriesArea, R.seriesWords);
+    clear(lcPowShift, (int64_t)(n - 1) * (dy + 1));
+    for (int t = 0; t <= dL; t++) lcPowShift[t] = lcPow[t];
+    if (alpha != 0) {
+        // Both are single columns (dx = 0), which the shift treats in place.
+        altDiv2(lcShift, 0, dlc, (int64_t)alpha, scratch, P);
+        altDiv2(lcPowShift, 0, dL, (int64_t)alpha, scratch, P);
+    }
+
+    // The point trees: every node a one-word zero series.
+    own.nodes = (int64_t **)malloc((size_t)nnodes * sizeof(int64_t *));
+    if (own.nodes == nullptr) fatal("out of memory");
+    int64_t **nodes = own.nodes;
+    int64_t *caps = R.capacities, *degs = R.nodeDegs;
+    for (int64_t i = 0; i < nnodes; i++) {
+        nodes[i] = R.seriesArea + i;
+        caps[i] = 1;
+        degs[i] = 0;
+    }
+    int64_t *cursor = R.seriesArea + nnodes;
+
+    // The images, scaled to the leading coefficient lc(alpha), into normF and rows 0.
+    const int64_t lcAlpha = poleval64s(lcA, dlc, (int64_t)alpha, P);
+    int64_t *normF = R.normF;
+    clear(normF, (int64_t)n * (dfx + 1));
+    for (int j = 0; j < n; j++) {
+        const int64_t *Fj = F + (int64_t)j * (dfx + 1);
+        int d = -1;
+        for (int i = dfx; i >= 0; i--)
+            if (Fj[i] != 0) {
+                d = i;
+                break;
+            }
+        degLead[j] = degRow[j] = d;
+        if (d < 0) continue;
+        int64_t s = mul_mod_hw(lcAlpha, modinv64s(Fj[d], P), P);
+        for (int i = 0; i <= d; i++) {
+            int64_t v = mul_mod_hw(s, Fj[i], P);
+            normF[(int64_t)j * (dfx + 1) + i] = v;
+            L[j * block + i] = v;
+        }
+    }
+
+    // Products of the other images.
+    int64_t *cof = R.cofactors;
+    clear(cof, (int64_t)n * row);
+    int D;
+    if (n == 2) {
+        for (int i = 0; i <= dfx; i++) {
+            cof[i] = L[block + i];
+            cof[row + i] = L[i];
+        }
+        D = degLead[0] + degLead[1];
+    } else {
+        cof[0] = 1;
+        D = 0;
+        for (int j = 0; j < n; j++) {
+            int d = polmul64s(L + j * block, cof, cof, degRow[j], D, P);
+            D = d < 0 ? 0 : d;
+        }
+        for (int j = 1; j <= n; j++) {
+            int jj = j % n; // block 0 last, once the others have been copied from it
+            int64_t *b = cof + (int64_t)jj * row;
+            if (jj != 0) memcpy(b, cof, (size_t)row * sizeof(int64_t));
+            if (degRow[jj] < 0) continue;
+            poldiv64s(b, L + jj * block, dx, degRow[jj], P);
+            int q = D - degRow[jj];
+            memmove(b, b + degRow[jj], (size_t)(q + 1 > 0 ? q + 1 : 0) * sizeof(int64_t));
+            for (int64_t i = q + 1 > 0 ? q + 1 : 0; i < row; i++) b[i] = 0;
+        }
+    }
+
+    for (int j = 0; j < n; j++) degY[j] = 0;
+
+    // Points, the interpolation table and the powers of g^2.
+    int64_t *points = R.points;
+    points[0] = 0;
+    for (int g = 1; g <= m / 2; g++) {
+        points[2 * g - 1] = g;
+        points[2 * g] = P - g;
+    }
+    LagInterpSetup(R.lagTable, points, m, scratch, p);
+    for (int g = 1; g <= m / 2; g++) {
+        int64_t *w = R.powers + (int64_t)(g - 1) * (dfx + 1);
+        int64_t g2 = mul_mod_hw(g, g, P);
+        w[0] = 1;
+        for (int i = 1; i <= dfx; i++) w[i] = mul_mod_hw(w[i - 1], g2, P);
+    }
+
+    // The tables of the Diophantine solver.
+    if (MultiEEA(normF, dfx, n, R.Q, scratch, P) != 0) {
+        printf("The input factors are not coprime");
+        return -1;
+    }
+    generateGcdexS(normF, n, dfx, R.Q, dx, R.S, dS, scratch, P);
+
+    int64_t *aShift = R.aShift;
+    memcpy(aShift, A, (size_t)(row * (dy + 1)) * sizeof(int64_t));
+    if (alpha != 0) altDiv2(aShift, dx, dy, (int64_t)alpha, scratch, P);
+
+    // Seeds of the trees: the rows 0 at every point, and coefficient 0 of every inner node.
+    fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, seriesEnd);
+    for (int64_t j = 0; j < npts; j++)
+        get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, seriesEnd);
+
+    int64_t *ck = R.ck, *U = R.U, *interp = R.interp, *pv = R.pointValues;
+    int sumDeg = 0;
+    for (int k = 1; k <= dz; k++) {
+        for (int64_t j = 0; j < npts; j++)
+            pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, seriesEnd);
+        LagInterpEval(R.lagTable, pv, interp, m, scratch, p, &counterInterp);
+
+        // The coefficient of y^k of lc^(n-1)*A, less that of the product.
+        clear(ck, row);
+        int t0 = k - dy > 0 ? k - dy : 0, t1 = k < dL ? k : dL;
+        for (int t = t0; t <= t1; t++)
+            if (lcPowShift[t] != 0) poladdsca64s(ck, aShift + (int64_t)(k - t) * row, ck, dx, dx, lcPowShift[t], P, pinv);
+        polsub64s(ck, interp, ck, dx, dx, P);
+
+        // The part of row k already known: lc_k at the leading power of every factor.
+        const int64_t lck = k <= dlc ? lcShift[k] : 0;
+        if (lck != 0)
+            for (int j = 0; j < n; j++) {
+                const int64_t *cj = cof + (int64_t)j * row;
+                for (int i = degLead[j]; i <= D; i++)
+                    ck[i] = sub_mod(ck[i], mulrec(cj[i - degLead[j]], lck, pinv), P);
+            }
+
+        bool zero = true;
+        for (int i = 0; i <= dx; i++)
+            if (ck[i] != 0) {
+                zero = false;
+                break;
+            }
+        if (zero && lck == 0) continue;
+        if (!zero && sumDeg == dz) {
+            printf("Error: c_k != 0 when the sum of degrees is equal to dz\n\n");
+            return -1;
+        }
+
+        clear(U, (int64_t)n * (dfx + 1));
+        if (!zero) Dionvar(normF, n, dfx, ck, dx, R.Q, R.S, dS, scratch, U, P, &counterDion);
+
+        // Row k of every factor; a row beyond what the factor blocks hold means that the
+        // input does not lift.
+        if (k > 2 * dy) {
+            printf("Error: the lifting needs row %d, beyond the room of the factors\n", k);
+            return -1;
+        }
+        for (int j = 0; j < n; j++) {
+            int64_t *rk = L + j * block + (int64_t)k * row;
+            const int64_t *uj = U + (int64_t)j * dfx;
+            degRow[j] = -1;
+            for (int i = 0; i < dfx; i++)
+                if (uj[i] != 0) {
+                    rk[i] = uj[i];
+                    degRow[j] = i;
+                    degY[j] = k;
+                }
+            if (degLead[j] >= 0) {
+                rk[degLead[j]] = lck;
+                if (lck != 0) {
+                    degRow[j] = degLead[j];
+                    degY[j] = k;
+                }
+            }
+        }
+        sumDeg = 0;
+        for (int j = 0; j < n; j++) sumDeg += degY[j];
+
+        fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, seriesEnd);
+        for (int64_t j = 0; j < npts; j++)
+            propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, U, seriesEnd);
+    }
+    if (stats) {
+        stats->seriesWords = R.seriesWords;
+        stats->seriesUsed = cursor - R.seriesArea;
+        stats->dz = dz;
+    }
+
+    if (sumDeg != dz) {
+        printf("Error: sum of degrees not equal to %d\n", dz);
+        return -1;
+    }
+
+    FinishArgs fa;
+    fa.L = L;
+    fa.dLx = dLx;
+    fa.dLy = dLy;
+    fa.F = F;
+    fa.degY = degY;
+    fa.R = lcPowShift;
+    fa.dL = dL;
+    fa.C = U; // may run on over the regions after U, none of which is needed any more
+    fa.column = scratch;
+    fa.scratch = scratch;
+    fa.n = n;
+    fa.dx = dx;
+    fa.dy = dy;
+    fa.dfx = dfx;
+    fa.alpha = alpha;
+    fa.p = p;
+    return finish_factors(fa);
+}
+
+} // namespace dz
+
+extern "C" {
+
+int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                    int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p) {
+    return dz::hensel_lift_cubic(A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p, nullptr);
+}
+
+} // extern "C"

@@ -1,0 +1,143 @@
+// finish.cpp: the last phase of the cubic lifting. The lifted factors carry the leading
+// coefficient of A; their contents in y are removed (what remains of lc^(n-1) divides the
+// last factor), they are shifted back to powers of y, their degrees are recorded, and each
+// is scaled to agree with its image at y = alpha.
+#include <stdio.h>
+#include <string.h>
+
+#include "cubic/cubic_internal.h"
+#include "dizida2.h"
+#include "internal/kernels.h"
+
+namespace dz {
+
+namespace {
+
+// Copies column i (rows 0..ny, row stride dx+1) of P into C; returns its degree (-1: zero).
+int gather_column(const int64_t *P, int i, int dx, int ny, int64_t *C) {
+    int g = -1;
+    for (int t = 0; t <= ny; t++) {
+        C[t] = P[(int64_t)t * (dx + 1) + i];
+        if (C[t] != 0) g = t;
+    }
+    return g;
+}
+
+// Divides column i of the factor P (rows 0..ny) by D (degree dD >= 0), through the buffer
+// B of ny+1 words, and writes the quotient back; rows above it become zero.
+void divide_column(int64_t *P, int i, int dx, int ny, const int64_t *D, int dD, int64_t *B, int64_t p) {
+    int e = gather_column(P, i, dx, ny, B);
+    if (e < 0) return;
+    int q = -1; // degree of the quotient
+    if (e >= dD) {
+        poldiv64s(B, D, e, dD, p);
+        q = e - dD;
+    }
+    for (int t = 0; t <= ny; t++) P[(int64_t)t * (dx + 1) + i] = t <= q ? B[dD + t] : 0;
+}
+
+} // namespace
+
+int finish_factors(const FinishArgs &a) {
+    const int n = a.n, dx = a.dx, dy = a.dy, dfx = a.dfx;
+    const int64_t p = (int64_t)a.p;
+    const int ny = 2 * dy;
+    const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
+    int64_t *R = a.R;
+    int dL = a.dL;
+    int *ly = a.degY; // becomes the y-degree of every finished factor
+
+    // Contents of the first n - 1 factors, removed from them and from R.
+    for (int j = 0; j + 1 < n; j++) {
+        int64_t *Lj = a.L + j * block;
+        int c = Content(Lj, a.C, dfx, dx, ny, p, a.scratch);
+        if (c < 0) c = 0;
+        ly[j] -= c;
+        if (c > 0)
+            for (int i = 0; i <= dfx; i++) divide_column(Lj, i, dx, ny, a.C, c, a.column, p);
+        else if (a.C[0] != 1)
+            for (int i = 0; i <= dfx; i++) divide_column(Lj, i, dx, ny, a.C, 0, a.column, p);
+        if (dL > 0 && c <= dL) {
+            poldiv64s(R, a.C, dL, c, p);
+            R += c;
+            dL -= c;
+        }
+    }
+    // What is left of lc^(n-1) divides the last factor.
+    int64_t *Ll = a.L + (int64_t)(n - 1) * block;
+    for (int i = 0; i <= dfx; i++) divide_column(Ll, i, dx, ny, R, dL, a.column, p);
+    ly[n - 1] -= dL;
+
+    // Every factor must fit in dy + 1 rows, the room of dLx.
+    for (int j = 0; j < n; j++)
+        if (ly[j] < 0 || ly[j] > dy) {
+            printf("Error: a lifted factor has y-degree %d, above %d\n", ly[j], dy);
+            return -1;
+        }
+
+    // Back to powers of y, and the row degrees.
+    for (int j = 0; j < n; j++) {
+        int64_t *Lj = a.L + j * block;
+        if (a.alpha != 0) altDiv2(Lj, dx, dy, p - (int64_t)a.alpha, a.scratch, p);
+        for (int t = 0; t <= ly[j]; t++) {
+            int64_t d = -1;
+            for (int i = dfx; i >= 0; i--)
+                if (Lj[(int64_t)t * (dx + 1) + i] != 0) {
+                    d = i;
+                    break;
+                }
+            a.dLx[(int64_t)j * (dy + 1) + t] = d;
+        }
+        a.dLy[j] = ly[j];
+    }
+
+    // Scaling: at an x-power where the image is non-zero, the factor's value at y = alpha
+    // must equal the image's coefficient. The highest such power whose value is non-zero.
+    for (int j = 0; j < n; j++) {
+        int64_t *Lj = a.L + j * block;
+        const int64_t *Fj = a.F + (int64_t)j * (dfx + 1);
+        int64_t s = 0;
+        for (int i = dfx; i >= 0 && s == 0; i--) {
+            if (Fj[i] == 0) continue;
+            int64_t v = 0, pw = 1;
+            for (int t = 0; t <= ly[j]; t++) {
+                v = add_mod(v, mul_mod_hw(Lj[(int64_t)t * (dx + 1) + i], pw, p), p);
+                pw = mul_mod_hw(pw, (int64_t)a.alpha, p);
+            }
+            if (v != 0) s = mul_mod_hw(Fj[i], modinv64s(v, p), p);
+        }
+        if (s == 0 || s == 1) continue;
+        for (int t = 0; t <= ly[j]; t++) {
+            int64_t d = a.dLx[(int64_t)j * (dy + 1) + t];
+            int64_t *row = Lj + (int64_t)t * (dx + 1);
+            for (int64_t i = 0; i <= d; i++) row[i] = mul_mod_hw(row[i], s, p);
+        }
+    }
+    return 0;
+}
+
+} // namespace dz
+
+extern "C" {
+
+int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_t p, int64_t *W) {
+    if (ny < 0) return -1;
+    memset(C, 0, (size_t)(ny + 1) * sizeof(int64_t));
+    memset(W, 0, (size_t)(ny + 1) * sizeof(int64_t));
+    int i = 0, g = -1;
+    for (; i <= dfx; i++) {
+        g = dz::gather_column(P, i, dx, ny, C);
+        if (g >= 0) break;
+    }
+    if (g < 0) { // no non-zero column: the content is taken as 1
+        C[0] = 1;
+        return 0;
+    }
+    for (int j = i + 1; j <= dfx; j++) {
+        int e = dz::gather_column(P, j, dx, ny, W);
+        if (e >= 0) g = polgcd64s(C, W, g, e, p);
+    }
+    return g;
+}
+
+} // extern "C"

@@ -1,0 +1,161 @@
+// trees.cpp: the point trees of the cubic lifting. At every point x = 0, 1, -1, 2, -2, ...
+// the factors are held as truncated power series in y (the leaves) under a binary product
+// tree. FastEval writes a new row of every factor into the leaves, getCoeff3 computes one
+// new coefficient of every inner node, and the propagation adds the effect of the new leaf
+// coefficients to the inner nodes.
+#include "cubic/cubic_internal.h"
+#include "dizida2.h"
+#include "internal/kernels.h"
+
+namespace dz {
+
+namespace {
+
+const uint64_t kExactBound = (uint64_t)1 << 50; // below it, sums of products need no folding
+
+inline int grow_lg(int64_t need) { return log2N(need) + 1; }
+
+// Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
+template <bool Fold>
+inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, int64_t &E, int64_t &O) {
+    WideAcc e, o;
+    e.l = (uint64_t)r[0];
+    o.l = d >= 1 ? (uint64_t)r[1] : 0;
+    int t = 2;
+    for (; t < d; t += 2) {
+        e.add(r[t], w[t / 2]);
+        o.add(r[t + 1], w[t / 2]);
+        if (Fold) {
+            e.fold(p);
+            o.fold(p);
+        }
+    }
+    if (t == d) e.add(r[t], w[t / 2]);
+    E = e.reduce(p);
+    O = o.reduce(p);
+}
+
+} // namespace
+
+void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
+               const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const int64_t *end) {
+    if (n <= 0) return;
+    const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
+    const int lg = grow_lg(k);
+    // The point x = 0 takes the constant terms.
+    for (int j = 0; j < n; j++) {
+        int64_t c = L[j * block + (int64_t)k * (dx + 1)];
+        if (c == 0) continue;
+        nodes[j] = extend_space(nodes[j], cursor, &capacities[j], k, nodeDegs[j], lg, end);
+        nodeDegs[j] = k;
+        nodes[j][k] = c;
+    }
+    const int m = (dx % 2 == 0) ? dx : dx + 1;
+    if (m <= 1) return;
+    for (int g = 1; g <= m / 2; g++) {
+        const int64_t *w = powers + (int64_t)(g - 1) * (dfx + 1);
+        const int64_t bp = (int64_t)(2 * g - 1) * treeSize, bm = (int64_t)(2 * g) * treeSize;
+        for (int j = 0; j < n; j++) {
+            if (degY[j] != k) continue;
+            int64_t ip = bp + j, im = bm + j;
+            nodes[ip] = extend_space(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], lg, end);
+            nodes[im] = extend_space(nodes[im], cursor, &capacities[im], k, nodeDegs[im], lg, end);
+            nodeDegs[ip] = k;
+            nodeDegs[im] = k;
+            const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
+            int64_t E, O;
+            if (p < kExactBound)
+                even_odd<false>(r, degRow[j], w, p, E, O);
+            else
+                even_odd<true>(r, degRow[j], w, p, E, O);
+            int64_t s = mul_mod_hw(O, g, (int64_t)p);
+            nodes[ip][k] = add_mod(E, s, (int64_t)p);
+            nodes[im][k] = sub_mod(E, s, (int64_t)p);
+        }
+    }
+}
+
+int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
+                   int k, uint64_t p, const int64_t *end) {
+    int root = 0;
+    if (n > 1) {
+        int64_t *cur = cursor; // growth here is not reported to the caller
+        int b = 0;
+        for (int c = n; c > 1; c = (int)ceil2(c)) {
+            const int top = b + c;
+            for (int l = 0; l < c / 2; l++) {
+                const int left = b + 2 * l, right = left + 1, par = top + l;
+                const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
+                const int64_t need = dl + dr;
+                nodes[par] = extend_space(nodes[par], &cur, &capacities[par], need, nodeDegs[par],
+                                          grow_lg(need), end);
+                nodeDegs[par] = need;
+                if (need >= k) {
+                    int lo = (int)(k - dr > 0 ? k - dr : 0);
+                    int64_t hi = dl < k ? dl : k;
+                    nodes[par][k] = convol64s(nodes[left], nodes[right], lo, hi, k, (int64_t)p);
+                }
+            }
+            if (c & 1) {
+                const int last = top - 1, par = top + c / 2;
+                const int64_t d = nodeDegs[last];
+                nodes[par] =
+                    extend_space(nodes[par], &cur, &capacities[par], d, nodeDegs[par], grow_lg(d), end);
+                nodeDegs[par] = d;
+                if (d >= k) nodes[par][k] = nodes[last][k];
+            }
+            b = top;
+        }
+        root = b;
+    }
+    return nodeDegs[root] >= k ? nodes[root][k] : 0;
+}
+
+void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
+               uint64_t p, int64_t *delta, const int64_t *end) {
+    const int64_t P = (int64_t)p;
+    for (int i = 0; i < n; i++) delta[i] = nodeDegs[i] == k ? nodes[i][k] : 0;
+    int b = 0;
+    for (int c = n; c > 1; c = (int)ceil2(c)) {
+        const int top = b + c;
+        for (int l = 0; l < c / 2; l++) {
+            const int left = b + 2 * l, right = left + 1, par = top + l;
+            const int64_t dlt = add_mod(mul_mod_hw(nodes[left][0], delta[2 * l + 1], P),
+                                        mul_mod_hw(nodes[right][0], delta[2 * l], P), P);
+            const int64_t need = nodeDegs[left] + nodeDegs[right];
+            nodes[par] = extend_space(nodes[par], cursor, &capacities[par], need, nodeDegs[par],
+                                      grow_lg(need), end);
+            nodeDegs[par] = need;
+            if (need >= k) nodes[par][k] = add_mod(nodes[par][k], dlt, P);
+            delta[l] = dlt;
+        }
+        if (c & 1) {
+            const int last = top - 1, par = top + c / 2;
+            const int64_t d = nodeDegs[last];
+            delta[c / 2] = delta[c - 1];
+            nodes[par] = extend_space(nodes[par], cursor, &capacities[par], d, nodeDegs[par], grow_lg(d), end);
+            nodeDegs[par] = d;
+            if (d >= k) nodes[par][k] = nodes[last][k];
+        }
+        b = top;
+    }
+}
+
+} // namespace dz
+
+extern "C" {
+
+void FastEval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, const int64_t *L,
+              const int64_t *powers, int k, int n, int treeSize, const int *degRow, const int *degY, int dfx,
+              int dx, int dy, uint64_t p) {
+    dz::fast_eval(nodes, cursor, capacities, nodeDegs, L, powers, k, n, treeSize, degRow, degY, dfx, dx, dy,
+                  p, nullptr);
+}
+
+int64_t getCoeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
+                  uint64_t p) {
+    return dz::get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, nullptr);
+}
+
+} // extern "C"

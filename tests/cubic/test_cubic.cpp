@@ -1,0 +1,167 @@
+// test_cubic.cpp: HenselLiftCubic on small worked problems, on generated problems of many
+// shapes (monic, and with leading coefficients that depend on y), and on inputs that do
+// not lift.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cubic_support.h"
+#include "support/random.h"
+
+using namespace cubictest;
+
+namespace {
+
+const int64_t P101 = 101;
+
+// Words of row t of factor j in a lifting result.
+std::vector<int64_t> row_of(const Lifted &r, int j, int t, int dx, int dy) {
+    const int64_t row = dx + 1, block = 2 * row * (dy + 1);
+    auto b = r.L.begin() + j * block + t * row;
+    return std::vector<int64_t>(b, b + row);
+}
+
+void set_generator(uint64_t s) {
+    seed = 2 * s + 1;
+    mult = 6364136223846793005ULL;
+}
+
+} // namespace
+
+// (x + 1 + y)(x + 2 + 3y) mod 101, at alpha = 0 and at alpha = 5.
+TEST(CubicLift, TwoLinearFactors) {
+    const std::vector<int64_t> A = {2, 3, 1, 5, 4, 0, 3, 0, 0};
+    struct Case {
+        uint64_t alpha;
+        std::vector<int64_t> F;
+    } cases[] = {{0, {1, 1, 2, 1}}, {5, {6, 1, 17, 1}}};
+    for (const Case &c : cases) {
+        Lifted r = lift(A, 2, 2, c.F, 2, 1, c.alpha, P101);
+        check_lifted(r, A, 2, 2, c.F, 2, 1, c.alpha, P101);
+        EXPECT_EQ(row_of(r, 0, 0, 2, 2), (std::vector<int64_t>{1, 1, 0}));
+        EXPECT_EQ(row_of(r, 0, 1, 2, 2), (std::vector<int64_t>{1, 0, 0}));
+        EXPECT_EQ(row_of(r, 1, 0, 2, 2), (std::vector<int64_t>{2, 1, 0}));
+        EXPECT_EQ(row_of(r, 1, 1, 2, 2), (std::vector<int64_t>{3, 0, 0}));
+        EXPECT_EQ(r.dLy, (std::vector<int64_t>{1, 1}));
+        EXPECT_EQ(r.dLx, (std::vector<int64_t>{1, 0, kUnset, 1, 0, kUnset}));
+    }
+}
+
+// A = y x^2 + x at alpha = 3: lc = y, a step with no error but a leading coefficient to
+// write, and a surplus y + 3 removed from the last factor.
+TEST(CubicLift, LeadingCoefficientY) {
+    const std::vector<int64_t> A = {0, 1, 0, 0, 0, 1};
+    const std::vector<int64_t> F = {1, 3, 0, 1};
+    Lifted r = lift(A, 2, 1, F, 2, 1, 3, P101);
+    check_lifted(r, A, 2, 1, F, 2, 1, 3, P101);
+    EXPECT_EQ(row_of(r, 0, 0, 2, 1), (std::vector<int64_t>{1, 0, 0}));
+    EXPECT_EQ(row_of(r, 0, 1, 2, 1), (std::vector<int64_t>{0, 1, 0}));
+    EXPECT_EQ(row_of(r, 1, 0, 2, 1), (std::vector<int64_t>{0, 1, 0}));
+    EXPECT_EQ(r.dLy, (std::vector<int64_t>{1, 0}));
+    EXPECT_EQ(r.dLx, (std::vector<int64_t>{0, 1, 1, kUnset}));
+}
+
+// f_0 = x + y at alpha = 0: the image x has a zero constant term, where the factor's top
+// row lives; the scaling takes another power of x.
+TEST(CubicLift, ImageZeroAtTopRowPower) {
+    // (x + y)(x + 1) = x^2 + x + xy + y
+    const std::vector<int64_t> A = {0, 1, 1, 1, 1, 0};
+    for (int64_t c : {1, 7, 50}) {
+        const std::vector<int64_t> F = {0, c, mulm(c, 1, P101), c}; // c*x and c*(x + 1)
+        Lifted r = lift(A, 2, 1, F, 2, 1, 0, P101);
+        std::vector<int64_t> Ac = A;
+        for (auto &w : Ac) w = mulm(w, mulm(c, c, P101), P101);
+        check_lifted(r, Ac, 2, 1, F, 2, 1, 0, P101);
+    }
+}
+
+TEST(CubicLift, MessagesAndFailures) {
+    // Fewer than two factors: nothing touched.
+    for (int n : {0, 1}) {
+        std::vector<int64_t> A = {1, 1}, F = {1, 1};
+        Lifted r = lift(A, 1, 0, F, n, 1, 0, P101);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "This algorithm requires n >= 2");
+        for (int64_t w : r.L) EXPECT_EQ(w, 0);
+    }
+    // x^2 - y at alpha = 1 does not factor: the degrees overshoot dz = 1.
+    {
+        std::vector<int64_t> A = {0, 0, 1, 100, 0, 0}, F = {100, 1, 1, 1};
+        Lifted r = lift(A, 2, 1, F, 2, 1, 1, P101);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "Error: sum of degrees not equal to 1\n");
+        EXPECT_EQ(r.dLy, (std::vector<int64_t>(2, kUnset)));
+        EXPECT_EQ(r.dLx, (std::vector<int64_t>(4, kUnset)));
+    }
+    // Images sharing a factor.
+    {
+        std::vector<int64_t> A = {1, 2, 1, 0, 0, 0}, F = {1, 1, 1, 1};
+        Lifted r = lift(A, 2, 1, F, 2, 1, 0, P101);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "The input factors are not coprime");
+        EXPECT_EQ(r.dLy, (std::vector<int64_t>(2, kUnset)));
+    }
+    // (x + 1)(x + 2) + y: complete after step 0, then an error at step 1.
+    {
+        std::vector<int64_t> A = {2, 3, 1, 1, 0, 0}, F = {1, 1, 2, 1};
+        // A factor of x^2 + 3x + 2 + y exists in y only if the error is absorbed; the
+        // images lift to x + 1 + u y, x + 2 + v y with u + v = 0, 2u + v = 1: u = 1, v = -1,
+        // but then y^2 brings -y^2 and dz = 1 leaves the sum of degrees at 2.
+        Lifted r = lift(A, 2, 1, F, 2, 1, 0, P101);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "Error: sum of degrees not equal to 1\n");
+    }
+}
+
+// dy = 0 with a constant leading coefficient: no step; the images come back.
+TEST(CubicLift, NoLiftingStep) {
+    const int64_t p = 1000003;
+    std::vector<int64_t> F = {3, 1, 5, 1, 7, 1};
+    std::vector<int64_t> A = {105, 71, 15, 1};
+    Lifted r = lift(A, 3, 0, F, 3, 1, 12345, p);
+    check_lifted(r, A, 3, 0, F, 3, 1, 12345, p);
+}
+
+// Generated problems: every factor multiplied back gives A and agrees with its image.
+TEST(CubicLift, GeneratedProblems) {
+    struct Shape {
+        int n, dfx, dfy;
+    };
+    const Shape monic[] = {{2, 1, 0}, {2, 1, 1}, {2, 3, 2}, {2, 20, 3},  {2, 2, 20}, {3, 1, 1},
+                           {3, 4, 5}, {4, 2, 3}, {5, 3, 2}, {7, 2, 2},   {8, 1, 3},  {9, 2, 1},
+                           {14, 1, 1}, {14, 2, 2}, {22, 1, 1}, {26, 1, 2}, {3, 10, 10}, {4, 6, 12}};
+    const Shape general[] = {{2, 1, 0}, {2, 1, 1}, {2, 3, 2}, {2, 8, 5}, {2, 2, 12}, {3, 1, 1},
+                             {3, 3, 3}, {4, 2, 2}, {5, 1, 2}, {6, 2, 1}, {14, 1, 1}, {22, 1, 1},
+                             {26, 1, 1}, {3, 12, 2}};
+    const int64_t primes[] = {1000003, 2147483647LL, 1125899906842597LL, 4611686018427387847LL};
+    dztest::Rng rng(7);
+    int count = 0;
+    for (int gen = 0; gen < 2; gen++) {
+        const Shape *shapes = gen == 0 ? monic : general;
+        const int ns = gen == 0 ? (int)(sizeof monic / sizeof *monic) : (int)(sizeof general / sizeof *general);
+        for (int s = 0; s < ns; s++)
+            for (int pi = 0; pi < 4; pi++) {
+                const Shape sh = shapes[s];
+                const int64_t p = primes[(pi + s) % 4];
+                const uint64_t alpha = (pi % 2 == 0) ? 0 : (uint64_t)rng.below(p);
+                const int dx = sh.n * sh.dfx, dy = sh.n * sh.dfy;
+                std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1))), F((size_t)(sh.n * (sh.dfx + 1)));
+                set_generator((uint64_t)(1000 * gen + 10 * s + pi));
+                if (gen == 0) {
+                    createProblem(A.data(), F.data(), sh.n, sh.dfx, sh.dfy, dx, dy, (int64_t)alpha, p);
+                } else {
+                    const int64_t b = dx / 2;
+                    const int64_t lag = dx % 2 == 0 ? std::max<int64_t>(2 * dx + 6, 1 + 2 * b * (b + 1)) : 2 * dx + 6;
+                    std::vector<int64_t> W((size_t)(3 * (dx + 1) * (dy + 1) + (dx + 1) * (dx + 1) + 2 * (dx + 1) +
+                                                    sh.n * (sh.dfy + 1) + lag));
+                    createProblem2(A.data(), F.data(), sh.n, sh.dfx, sh.dfy, dx, dy, (int64_t)alpha, p, W.data());
+                }
+                Lifted r = lift(A, dx, dy, F, sh.n, sh.dfx, alpha, (uint64_t)p);
+                SCOPED_TRACE(testing::Message() << "gen " << gen << " n " << sh.n << " dfx " << sh.dfx << " dfy "
+                                                << sh.dfy << " p " << p << " alpha " << alpha);
+                check_lifted(r, A, dx, dy, F, sh.n, sh.dfx, alpha, p);
+                count++;
+            }
+    }
+    EXPECT_EQ(count, 4 * (18 + 14));
+}
