@@ -248,6 +248,10 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         }
         sumDeg = 0;
         for (int j = 0; j < n; j++) sumDeg += degY[j];
+        // Degrees never fall, so a sum above dz is final: the check after the loop fails
+        // with this same message. Stopping here also keeps every level of the point trees
+        // within dz, the budget of the series area.
+        if (sumDeg > dz) break;
 
         fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, seriesEnd);
         for (int64_t j = 0; j < npts; j++)

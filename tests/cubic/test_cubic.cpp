@@ -165,3 +165,126 @@ TEST(CubicLift, GeneratedProblems) {
     }
     EXPECT_EQ(count, 4 * (18 + 14));
 }
+
+namespace {
+
+// A problem from createProblem2, with its workspace of the generator's stated size.
+void make_general(std::vector<int64_t> &A, std::vector<int64_t> &F, int n, int dfx, int dfy, int64_t alpha,
+                  int64_t p) {
+    const int dx = n * dfx, dy = n * dfy;
+    A.assign((size_t)((dx + 1) * (dy + 1)), 0);
+    F.assign((size_t)(n * (dfx + 1)), 0);
+    const int64_t b = dx / 2;
+    const int64_t lag = dx % 2 == 0 ? std::max<int64_t>(2 * dx + 6, 1 + 2 * b * (b + 1)) : 2 * dx + 6;
+    std::vector<int64_t> W((size_t)(3 * (dx + 1) * (dy + 1) + (dx + 1) * (dx + 1) + 2 * (dx + 1) +
+                                    n * (dfy + 1) + lag));
+    createProblem2(A.data(), F.data(), n, dfx, dfy, dx, dy, alpha, p, W.data());
+}
+
+} // namespace
+
+// n = 3, dx = dy = 3, dfx = 1 and a leading coefficient of degree 3: lc^2 has degree 6, and
+// its shift must fit in a workspace of exactly allocateSpaceCubic words.
+TEST(CubicLift, HighDegreeLeadingCoefficientInExactWorkspace) {
+    const int64_t p = 4611686018427387847LL;
+    dztest::Rng rng(3);
+    for (int i = 0; i < 4; i++) {
+        set_generator(500 + (uint64_t)i);
+        const int64_t alpha = 1 + rng.below(p - 1);
+        std::vector<int64_t> A, F;
+        make_general(A, F, 3, 1, 1, alpha, p);
+        ASSERT_NE(A[3 * 4 + 3], 0); // lc of degree 3
+        Lifted r = lift(A, 3, 3, F, 3, 1, (uint64_t)alpha, (uint64_t)p);
+        EXPECT_EQ(r.stats.dz, 9);
+        check_lifted(r, A, 3, 3, F, 3, 1, (uint64_t)alpha, p);
+    }
+}
+
+// Images that do not belong to A, whose lc is of high degree in y: the lifting fails
+// without writing outside the factor blocks (in most cases it would need rows beyond
+// them), and leaves dLx and dLy unwritten.
+TEST(CubicLift, ForeignImagesStayInsideTheBlocks) {
+    dztest::Rng rng(11);
+    for (int i = 0; i < 12; i++) {
+        const int64_t p = i % 2 ? 1000003 : 4611686018427387847LL;
+        const int n = 3 + i % 3, dfx = 1 + i % 2, dfy = 1;
+        set_generator(900 + (uint64_t)i);
+        const int64_t alpha = rng.below(p);
+        std::vector<int64_t> A, F;
+        make_general(A, F, n, dfx, dfy, alpha, p);
+        for (auto &f : F) f = 1 + rng.below(p - 1);
+        const int dx = n * dfx, dy = n * dfy;
+        // lc of degree dy - 1: dz = n*dy - n + 1 is no multiple of n, so the sum of degrees
+        // (n*k when every factor takes a row at every step) passes over it.
+        if (i % 4 != 3) A[(size_t)(dy * (dx + 1) + dx)] = 0;
+        Lifted r = lift(A, dx, dy, F, n, dfx, (uint64_t)alpha, (uint64_t)p);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.dLy, std::vector<int64_t>((size_t)n, kUnset));
+        EXPECT_EQ(r.dLx, std::vector<int64_t>((size_t)(n * (dy + 1)), kUnset));
+        // Rows above 2*dy of every factor stay zero.
+        const int64_t row = dx + 1, block = 2 * row * (dy + 1);
+        for (int j = 0; j < n; j++)
+            for (int64_t w = (2 * dy + 1) * row; w < block; w++) EXPECT_EQ(r.L[(size_t)(j * block + w)], 0);
+    }
+}
+
+// Images multiplied by constants: the same factors, each scaled to its own image.
+TEST(CubicLift, ScaledImages) {
+    dztest::Rng rng(5);
+    for (int gen = 0; gen < 2; gen++)
+        for (int n : {2, 3, 5}) {
+            const int64_t p = gen ? 2147483647LL : 1125899906842597LL;
+            const int dfx = 3, dfy = 2, dx = n * dfx, dy = n * dfy;
+            const int64_t alpha = rng.below(p);
+            std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1))), F((size_t)(n * (dfx + 1)));
+            set_generator(77 + (uint64_t)n);
+            if (gen == 0)
+                createProblem(A.data(), F.data(), n, dfx, dfy, dx, dy, alpha, p);
+            else
+                make_general(A, F, n, dfx, dfy, alpha, p);
+            Lifted base = lift(A, dx, dy, F, n, dfx, (uint64_t)alpha, (uint64_t)p);
+            ASSERT_EQ(base.rc, 0);
+            std::vector<int64_t> G = F, Ac = A;
+            std::vector<int64_t> c((size_t)n);
+            int64_t all = 1;
+            for (int j = 0; j < n; j++) {
+                c[(size_t)j] = 1 + rng.below(p - 1);
+                all = mulm(all, c[(size_t)j], p);
+                for (int i = 0; i <= dfx; i++) G[(size_t)(j * (dfx + 1) + i)] = mulm(G[(size_t)(j * (dfx + 1) + i)], c[(size_t)j], p);
+            }
+            for (auto &w : Ac) w = mulm(w, all, p);
+            // A itself unscaled: the images then multiply to a constant times A(x, alpha).
+            Lifted r = lift(A, dx, dy, G, n, dfx, (uint64_t)alpha, (uint64_t)p);
+            check_lifted(r, Ac, dx, dy, G, n, dfx, (uint64_t)alpha, p);
+            const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
+            for (int j = 0; j < n; j++)
+                for (int64_t w = 0; w < block; w++)
+                    ASSERT_EQ(r.L[(size_t)(j * block + w)], mulm(base.L[(size_t)(j * block + w)], c[(size_t)j], p));
+            EXPECT_EQ(r.dLx, base.dLx);
+            EXPECT_EQ(r.dLy, base.dLy);
+        }
+}
+
+// Many small shapes with exactly-sized workspaces: the series never outgrow their area.
+TEST(CubicLift, SeriesAreaSweep) {
+    dztest::Rng rng(21);
+    int runs = 0;
+    for (int n = 2; n <= 9; n++)
+        for (int dfx = 1; dfx <= 4; dfx++)
+            for (int dfy = 0; dfy <= 4; dfy++) {
+                const int64_t p = (runs % 3 == 0) ? 1000003 : 4611686018427387847LL;
+                const int dx = n * dfx, dy = n * dfy;
+                const int64_t alpha = runs % 2 ? rng.below(p) : 0;
+                std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1))), F((size_t)(n * (dfx + 1)));
+                set_generator(3000 + (uint64_t)runs);
+                if (runs % 2)
+                    createProblem(A.data(), F.data(), n, dfx, dfy, dx, dy, alpha, p);
+                else
+                    make_general(A, F, n, dfx, dfy, alpha, p);
+                Lifted r = lift(A, dx, dy, F, n, dfx, (uint64_t)alpha, (uint64_t)p);
+                SCOPED_TRACE(testing::Message() << "n " << n << " dfx " << dfx << " dfy " << dfy);
+                ASSERT_EQ(r.rc, 0) << r.out;
+                EXPECT_LE(r.stats.seriesUsed, r.stats.seriesWords);
+                runs++;
+            }
+}
