@@ -1,0 +1,182 @@
+// test_problem.cpp: the checks that dizida-lift makes before calling a lifting, its
+// independent verification of factors, and its small arithmetic (primality, gcd).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "problem.h"
+#include "reader.h"
+#include "support/random.h"
+
+using namespace dzlift;
+
+namespace {
+
+Problem from_text(const std::string &text) {
+    ProblemText pt;
+    Diagnostic d;
+    EXPECT_TRUE(read_problem(text, pt, d)) << text << ": " << d.message;
+    Problem pr;
+    pr.p = pt.p;
+    pr.alpha = pt.alpha;
+    pr.A = pt.A;
+    pr.F = pt.F;
+    return pr;
+}
+
+std::vector<Bivar> factors_of(const std::string &text) {
+    ProblemText pt;
+    Diagnostic d;
+    EXPECT_TRUE(read_problem(text, pt, d)) << text << ": " << d.message;
+    return pt.factors;
+}
+
+} // namespace
+
+TEST(Arithmetic, IsPrimeAgreesWithTrialDivision) {
+    for (uint64_t n = 0; n < 5000; ++n) {
+        bool want = n >= 2;
+        for (uint64_t q = 2; q * q <= n && want; ++q) want = n % q != 0;
+        EXPECT_EQ(is_prime(n), want) << n;
+    }
+    for (int64_t p : dztest::test_primes()) EXPECT_TRUE(is_prime((uint64_t)p)) << p;
+    // Carmichael numbers and strong pseudoprimes to several small bases.
+    for (uint64_t c : {561ULL, 41041ULL, 3215031751ULL, 3825123056546413051ULL, 2152302898747ULL,
+                       3474749660383ULL, 341550071728321ULL, 9223372036854775807ULL})
+        EXPECT_FALSE(is_prime(c)) << c;
+}
+
+TEST(Arithmetic, GcdAndInverse) {
+    const int64_t p = 101;
+    // (x + 1)(x + 2) and (x + 1)(x + 5): gcd x + 1.
+    Poly a = polymul({1, 1}, {2, 1}, p), b = polymul({1, 1}, {5, 1}, p);
+    EXPECT_EQ(polygcd(a, b, p), (Poly{1, 1}));
+    EXPECT_EQ(polygcd({2, 1}, {5, 1}, p), (Poly{1}));
+    EXPECT_EQ(polygcd({}, {4, 2}, p), (Poly{2, 1}));
+    dztest::Rng rng(3);
+    for (int64_t q : dztest::test_primes())
+        for (int t = 0; t < 50; ++t) {
+            int64_t v = 1 + rng.below(q - 1);
+            EXPECT_EQ(mulmod(v, invmod(v, q), q), 1) << q;
+        }
+}
+
+TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
+    // (x + 1 + y)(x + 2 + 3y) at alpha = 0: constant lc, n = 2 (the quartic lifting needs 3).
+    Problem a = from_text("p := 101; alpha := 0; A := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2; F := [x + 1, x + 2];");
+    Plan pa = check_problem(a);
+    ASSERT_TRUE(pa.ok) << pa.error;
+    EXPECT_EQ(pa.n, 2);
+    EXPECT_EQ(pa.dfx, 1);
+    EXPECT_EQ(pa.dx, 2);
+    EXPECT_EQ(pa.dy, 2);
+    EXPECT_EQ(pa.dlc, 0);
+    EXPECT_FALSE(pa.quartic);
+    EXPECT_NE(pa.quartic_why.find("at least 3"), std::string::npos);
+    EXPECT_TRUE(pa.cubic);
+
+    // A = y*x^2 + x = (1 + x*y)*x at alpha = 3: lc = y depends on y.
+    Problem b = from_text("p := 101; alpha := 3; A := x^2*y + x; F := [3*x + 1, x];");
+    Plan pb = check_problem(b);
+    ASSERT_TRUE(pb.ok) << pb.error;
+    EXPECT_EQ(pb.dlc, 1);
+    EXPECT_FALSE(pb.quartic);
+    EXPECT_NE(pb.quartic_why.find("depends on y"), std::string::npos);
+    EXPECT_TRUE(pb.cubic);
+
+    // Three monic factors at alpha = 1.
+    std::vector<Bivar> fs = factors_of("p := 101; alpha := 1; A := 1; F := [x];"
+                                       "factors := [x + y, x + 2*y + 1, x - y + 3];");
+    Bivar prod = bivar_mul(bivar_mul(fs[0], fs[1], 101), fs[2], 101);
+    Problem d;
+    d.p = 101;
+    d.alpha = 1;
+    d.A = prod;
+    for (const Bivar &f : fs) d.F.push_back(eval_y(f, 1, 101));
+    Plan pd = check_problem(d);
+    ASSERT_TRUE(pd.ok) << pd.error;
+    EXPECT_TRUE(pd.quartic);
+    EXPECT_TRUE(pd.cubic);
+    EXPECT_EQ(verify_factors(d, fs), "");
+
+    // p = 2 is too small for the interpolation of the cubic lifting at dx = 2 (points 0, 1, -1).
+    Problem g = from_text("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];");
+    Plan pg = check_problem(g);
+    ASSERT_TRUE(pg.ok) << pg.error;
+    EXPECT_FALSE(pg.cubic);
+    EXPECT_NE(pg.cubic_why.find("p > 2"), std::string::npos);
+}
+
+TEST(Check, RejectedProblems) {
+    struct Case {
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"p := 100; alpha := 0; A := x^2 + x; F := [x, x + 1];", "p = 100 is not a prime"},
+        {"p := 101; alpha := 0; A := 0; F := [x];", "A is zero"},
+        {"p := 101; alpha := 0; A := x^2 + x; F := [x, 0];", "image 2 is zero"},
+        {"p := 101; alpha := 0; A := x^2 + x; F := [x^2 + x, 5];", "image 2 is a constant"},
+        {"p := 101; alpha := 0; A := x^3 + x; F := [x, x^2 + 1];", "image 1 has degree 1, image 2 has degree 2"},
+        {"p := 101; alpha := 0; A := x^3 + x; F := [x + 1, x];", "add up to 2, but A has degree 3 in x"},
+        {"p := 101; alpha := 2; A := x^2*y - 2*x^2 + x + y; F := [x + 1, x];", "vanishes at y = alpha"},
+        {"p := 101; alpha := 0; A := x^2 + 3*x + 1; F := [x + 1, x + 2];", "the product of the images is not A(x, alpha)"},
+        {"p := 101; alpha := 0; A := x^2 + 2*x + 1 + y; F := [x + 1, x + 1];", "images 1 and 2 are not coprime"},
+        {"p := 101; alpha := 0; A := x^4 + 3*x^3 + x^2 - 3*x - 2 + y; F := [x^2 - 1, x^2 + 3*x + 2];",
+         "images 1 and 2 are not coprime (their gcd has degree 1)"},
+    };
+    for (const Case &c : cases) {
+        Problem pr = from_text(c.text);
+        Plan pl = check_problem(pr);
+        EXPECT_FALSE(pl.ok) << c.text;
+        EXPECT_NE(pl.error.find(c.message), std::string::npos) << c.text << " -> " << pl.error;
+    }
+    // Checked for problems made elsewhere too: alpha outside [0, p).
+    Problem q = from_text("p := 101; alpha := 0; A := x^2 + x; F := [x, x + 1];");
+    q.alpha = 101;
+    EXPECT_NE(check_problem(q).error.find("not a residue"), std::string::npos);
+}
+
+TEST(Check, ImagesGivenUpToAConstantAreRescaled) {
+    // 2(x + 1)*(x + 2) = 2*A(x, 0): the first image becomes x + 1 again.
+    Problem pr = from_text("p := 101; alpha := 0; A := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2; F := [2*x + 2, x + 2];");
+    Plan pl = check_problem(pr);
+    ASSERT_TRUE(pl.ok) << pl.error;
+    ASSERT_EQ(pl.notes.size(), 1u);
+    EXPECT_NE(pl.notes[0].find("c = 2"), std::string::npos) << pl.notes[0];
+    EXPECT_EQ(pr.F[0], (Poly{1, 1}));
+    EXPECT_EQ(pr.F[1], (Poly{2, 1}));
+}
+
+TEST(Verify, AcceptsTheFactorsAndNamesWhatFails) {
+    const std::string text = "p := 101; alpha := 0; A := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2; F := [x + 1, x + 2];";
+    Problem pr = from_text(text);
+    ASSERT_TRUE(check_problem(pr).ok);
+    EXPECT_EQ(verify_factors(pr, factors_of(text + "factors := [x + 1 + y, x + 2 + 3*y];")), "");
+    EXPECT_EQ(verify_factors(pr, factors_of(text + "factors := [x + 2 + 3*y, x + 1 + y];")),
+              "factor 1 at y = alpha is not image 1");
+    EXPECT_EQ(verify_factors(pr, factors_of(text + "factors := [x + 1 + y^2, x + 2 + 3*y];")),
+              "the degrees of the factors do not add up to those of A");
+    EXPECT_EQ(verify_factors(pr, factors_of(text + "factors := [x + 1 + 3*y, x + 2 + y];")),
+              "the product of the factors is not A");
+    EXPECT_EQ(verify_factors(pr, factors_of(text + "factors := [x + 1 + y];")), "there are 1 factors for 2 images");
+    EXPECT_EQ(verify_factors(pr, factors_of(text + "factors := [0, x + 2];")), "factor 1 is zero");
+}
+
+TEST(Print, TheLibrarysSyntax) {
+    EXPECT_EQ(format_poly({1, 0, 3}), "3*x^2+1");
+    EXPECT_EQ(format_poly({0, 1}), "1*x^1+0");
+    EXPECT_EQ(format_poly({5}), "5");
+    EXPECT_EQ(format_poly({}), "0");
+    Bivar b;
+    b.dx = 1;
+    b.dy = 1;
+    b.c = {3, 0, 0, 2};
+    EXPECT_EQ(format_bivar(b), "2*x^1*y^1+3");
+    b.c = {0, 0, 7, 0};
+    EXPECT_EQ(format_bivar(b), "7*x^0*y^1+0");
+    EXPECT_EQ(format_bivar(Bivar()), "0");
+    b.c = {1, 2, 3, 4};
+    EXPECT_EQ(format_bivar(b, 10, "  "), "4*x^1*y^1+\n  3*x^0*y^1+\n  2*x^1*y^0+\n  1");
+}
