@@ -45,10 +45,36 @@ void schoolbook(const int64_t *A, const int64_t *B, int64_t *C, int n, int64_t p
         }
 }
 
+void to_bpoly(n_bpoly_t R, const std::vector<int64_t> &A, int n);
+
+// The product agrees with FLINT's, word for word, before anything is timed.
+bool agrees_with_flint(const std::vector<int64_t> &A, const std::vector<int64_t> &B, const std::vector<int64_t> &C,
+                       int n) {
+    nmod_t mod;
+    nmod_init(&mod, (mp_limb_t)P);
+    n_bpoly_t a, b, c;
+    n_bpoly_init(a);
+    n_bpoly_init(b);
+    n_bpoly_init(c);
+    to_bpoly(a, A, n);
+    to_bpoly(b, B, n);
+    n_bpoly_mod_mul(c, a, b, mod);
+    bool ok = true;
+    for (int j = 0; j <= 2 * n; j++)
+        for (int i = 0; i <= 2 * n; i++)
+            ok = ok && n_bpoly_get_coeff(c, j, i) == (mp_limb_t)C[(size_t)j * (2 * n + 1) + i];
+    n_bpoly_clear(a);
+    n_bpoly_clear(b);
+    n_bpoly_clear(c);
+    return ok;
+}
+
 void BM_polmulbivar64s(benchmark::State &st) {
     const int n = (int)st.range(0);
     std::vector<int64_t> A = random_square(n, 1), B = random_square(n, 2), C((size_t)(2 * n + 1) * (2 * n + 1));
     std::vector<int64_t> W(product_ws(2 * n, 2 * n, 2));
+    polmulbivar64s(A.data(), B.data(), C.data(), n, n, n, n, 2 * n, 2 * n, P, W.data());
+    if (!agrees_with_flint(A, B, C, n)) st.SkipWithError("product differs from FLINT's");
     for (auto _ : st) {
         polmulbivar64s(A.data(), B.data(), C.data(), n, n, n, n, 2 * n, 2 * n, P, W.data());
         benchmark::DoNotOptimize(C.data());
