@@ -19,6 +19,11 @@ int64_t mulm(int64_t a, int64_t b, int64_t p) {
     return (int64_t)((unsigned __int128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
 }
 
+// (a + b) mod p for residues, without overflow for p near 2^63.
+int64_t addm(int64_t a, int64_t b, int64_t p) {
+    return (int64_t)(((uint64_t)a + (uint64_t)b) % (uint64_t)p);
+}
+
 // Runs BerlekampMassey64s with L and W of exactly the stated sizes (m from the terms left
 // after dropping trailing zeros); L is pre-filled with a marker.
 int bm(const Poly &a, int64_t p, Poly &L) {
@@ -40,7 +45,7 @@ struct BmCase {
 
 Poly fib(int n, int64_t p) {
     Poly a = {0, 1};
-    while ((int)a.size() < n) a.push_back((a[a.size() - 1] + a[a.size() - 2]) % p);
+    while ((int)a.size() < n) a.push_back(addm(a[a.size() - 1], a[a.size() - 2], p));
     return a;
 }
 
@@ -92,7 +97,7 @@ TEST(BerlekampMassey, RandomRecurrences) {
             for (int i = d; i < (int)a.size() || a.back() == 0; i++) {
                 if (i == (int)a.size()) a.push_back(0);
                 int64_t s = 0;
-                for (int j = 0; j < d; j++) s = (s + mulm(c[j], a[i - d + j], p)) % p;
+                for (int j = 0; j < d; j++) s = addm(s, mulm(c[j], a[i - d + j], p), p);
                 a[i] = (p - s) % p;
             }
             Poly L;
@@ -105,7 +110,7 @@ TEST(BerlekampMassey, RandomRecurrences) {
             int m = (int)a.size() / 2;
             for (int i = 0; i + dl < 2 * m; i++) {
                 int64_t s = 0;
-                for (int j = 0; j <= dl; j++) s = (s + mulm(L[j], a[i + j], p)) % p;
+                for (int j = 0; j <= dl; j++) s = addm(s, mulm(L[j], a[i + j], p), p);
                 ASSERT_EQ(s, 0) << "p=" << p << " d=" << d << " window " << i;
             }
             if (p > 1000000) {
@@ -154,8 +159,8 @@ TEST(Lambda, AgainstPlainProduct) {
                 Poly nx(want.size() + 1, 0);
                 int64_t r = (p - X[i]) % p;
                 for (size_t j = 0; j < want.size(); j++) {
-                    nx[j + 1] = (nx[j + 1] + want[j]) % p;
-                    nx[j] = (nx[j] + mulm(r, want[j], p)) % p;
+                    nx[j + 1] = addm(nx[j + 1], want[j], p);
+                    nx[j] = addm(nx[j], mulm(r, want[j], p), p);
                 }
                 want = nx;
             }

@@ -32,11 +32,16 @@ int64_t mulm(int64_t a, int64_t b, int64_t p) {
     return (int64_t)((unsigned __int128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
 }
 
+// (a + b) mod p for residues, without overflow for p near 2^63.
+int64_t addm(int64_t a, int64_t b, int64_t p) {
+    return (int64_t)(((uint64_t)a + (uint64_t)b) % (uint64_t)p);
+}
+
 // Plain schoolbook product, one reduction per term.
 Poly mul_plain(const Poly &a, const Poly &b, int64_t p) {
     Poly c(a.size() + b.size() - 1, 0);
     for (size_t i = 0; i < a.size(); i++)
-        for (size_t j = 0; j < b.size(); j++) c[i + j] = (c[i + j] + mulm(a[i], b[j], p)) % p;
+        for (size_t j = 0; j < b.size(); j++) c[i + j] = addm(c[i + j], mulm(a[i], b[j], p), p);
     return c;
 }
 
@@ -46,7 +51,7 @@ Poly rem_plain(Poly a, const Poly &b, int64_t p) {
     int64_t inv = modinv64s(b[db], p);
     for (int k = (int)a.size() - 1; k >= db; k--) {
         int64_t q = mulm(a[k], inv, p);
-        for (int j = 0; j <= db; j++) a[k - db + j] = (a[k - db + j] + p - mulm(q, b[j], p)) % p;
+        for (int j = 0; j <= db; j++) a[k - db + j] = addm(a[k - db + j], (p - mulm(q, b[j], p)) % p, p);
     }
     a.resize(db > 0 ? db : 1);
     if (db == 0) a[0] = 0;
@@ -61,7 +66,7 @@ int deg(const Poly &a) {
 
 // Replaces the numbers of the timing lines by T after checking their "%10lu" shape.
 std::string mask_times(const std::string &out) {
-    static const std::regex re("(time ?= ?)( *[0-9]+)( ms)");
+    static const std::regex re("(time = |time=)( *[0-9]+)( ms)");
     std::string res;
     std::sregex_iterator it(out.begin(), out.end(), re), end;
     size_t last = 0;
@@ -140,7 +145,7 @@ const SmallCase kSmall[] = {
      "Roots: def(f)=0  #roots=0\n"},
     {"(x-1)^2(x-2) mod 7", 7, {5, 5, 3, 1}, {1, 2},
      "roots: deg(f)=3\n"
-     "Roots: powmod: x^(p-1) mod f = x^1 + ... time = T ms\n"
+     "Roots: powmod: x^(p-1) mod f = x^2 + ... time = T ms\n"
      "Roots: def(f)=3  #roots=2\n"
      "Roots: split time=T ms\n"},
     {"x-3 mod 7", 7, {4, 1}, {3},
@@ -165,15 +170,7 @@ TEST(Roots, SmallCasesLinesAndOrder) {
         RootsRun r = run_roots(c.f, c.p);
         EXPECT_EQ(r.lines, c.lines);
         EXPECT_EQ(r.count, (int)c.roots.size());
-        // (x-1)^2(x-2): the set is fixed, the order is whatever the generator gives; the
-        // other cases fix the order.
-        if (std::string(c.name).find("(x-1)") == 0) {
-            Poly a = r.roots;
-            std::sort(a.begin(), a.end());
-            EXPECT_EQ(a, c.roots);
-        } else {
-            EXPECT_EQ(r.roots, c.roots);
-        }
+        EXPECT_EQ(r.roots, c.roots);
     }
 }
 
@@ -231,7 +228,7 @@ TEST(PowMod, EdgeExponents) {
 
 TEST(PowMod, AgainstRepeatedMultiplication) {
     dztest::Rng rng(7);
-    for (int64_t p : {P7, P101, P31, 2147483659LL, P63}) {
+    for (int64_t p : {P7, P101, P31, (int64_t)2147483659LL, P63}) {
         for (int dF : {1, 2, 5, 17, 40}) {
             Poly F = rng.poly(dF, p);
             int dA = (int)rng.below(dF + 3) - 1; // -1 .. dF + 1
@@ -390,7 +387,9 @@ TEST(Roots, RandomProductsAllPrimes) {
             std::sort(got.begin(), got.end());
             std::sort(want.begin(), want.end());
             EXPECT_EQ(got, want) << "p=" << p << " k=" << sh.k;
-            if (sh.zero_mult > 0 && !r.roots.empty()) EXPECT_EQ(r.roots[0], 0);
+            if (sh.zero_mult > 0 && !r.roots.empty()) {
+                EXPECT_EQ(r.roots[0], 0);
+            }
         }
     }
 }
