@@ -10,6 +10,10 @@
 #include "support/child.h"
 #include "support/random.h"
 
+#ifdef DZ_HAVE_FLINT
+#include <flint/n_poly.h>
+#endif
+
 using naive::Bivar;
 
 namespace {
@@ -73,6 +77,37 @@ TEST(PolMulBivar, MatchesSchoolbook) {
                 << "p=" << p << " shape " << s.dAx << "," << s.dAy << "," << s.dBx << "," << s.dBy << " dCx=" << dCx;
         }
 }
+
+#ifdef DZ_HAVE_FLINT
+// Random rectangular products against FLINT's dense bivariate product.
+TEST(PolMulBivar, MatchesFlint) {
+    dztest::Rng rng(77);
+    for (int64_t p : {1125899906842597LL, 9223372036854775783LL})
+        for (int t = 0; t < 12; t++) {
+            const int dAx = (int)rng.below(15), dAy = (int)rng.below(15), dBx = (int)rng.below(15),
+                      dBy = (int)rng.below(15);
+            Bivar A = naive::random_bivar(rng, dAx, dAy, p), B = naive::random_bivar(rng, dBx, dBy, p);
+            const int dCx = dAx + dBx + (t & 1), dCy = dAy + dBy;
+            Bivar C = mulbivar(A, B, dCx, dCy, p);
+            nmod_t mod;
+            nmod_init(&mod, (mp_limb_t)p);
+            n_bpoly_t a, b, c;
+            n_bpoly_init(a);
+            n_bpoly_init(b);
+            n_bpoly_init(c);
+            for (int j = 0; j <= dAy; j++)
+                for (int i = 0; i <= dAx; i++) n_bpoly_set_coeff(a, j, i, (mp_limb_t)A.at(i, j));
+            for (int j = 0; j <= dBy; j++)
+                for (int i = 0; i <= dBx; i++) n_bpoly_set_coeff(b, j, i, (mp_limb_t)B.at(i, j));
+            n_bpoly_mod_mul(c, a, b, mod);
+            for (int j = 0; j <= dCy; j++)
+                for (int i = 0; i <= dCx; i++) ASSERT_EQ((mp_limb_t)C.at(i, j), n_bpoly_get_coeff(c, j, i));
+            n_bpoly_clear(a);
+            n_bpoly_clear(b);
+            n_bpoly_clear(c);
+        }
+}
+#endif
 
 TEST(PolMulBivar, FactorVanishingAtAPoint) {
     dztest::Rng rng(5);
