@@ -3,6 +3,8 @@
 // problems, p = 2^62 - 57. Conversion, copies and zero-filling are outside the timed region.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <map>
 #include <memory>
 #include <tuple>
@@ -66,9 +68,31 @@ void Shapes(benchmark::internal::Benchmark *b) {
     b->MeasureProcessCPUTime();
 }
 
+// Larger shapes, to see where the two cross (slow: registered only when DZ_BENCH_LARGE is
+// set in the environment).
+void LargeShapes(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "dfx", "dfy"});
+    for (auto s : std::vector<std::vector<int64_t>>{{2, 150, 150}, {2, 200, 200}, {4, 125, 125}, {4, 150, 150}})
+        b->Args(s);
+    b->Unit(benchmark::kMillisecond);
+    b->MeasureProcessCPUTime();
+    b->Iterations(1);
+    b->Repetitions(3);
+    b->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
 BENCHMARK(BM_HenselLiftQuartic)->Apply(Shapes);
 BENCHMARK(BM_FlintHlift)->Apply(Shapes);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (getenv("DZ_BENCH_LARGE") != nullptr) {
+        benchmark::RegisterBenchmark("Large/BM_HenselLiftQuartic", BM_HenselLiftQuartic)->Apply(LargeShapes);
+        benchmark::RegisterBenchmark("Large/BM_FlintHlift", BM_FlintHlift)->Apply(LargeShapes);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
