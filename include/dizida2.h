@@ -197,7 +197,8 @@ DZ_API void polLambda64s(const int64_t *X, int n, int64_t *L, int64_t *W, int64_
  * LagInterpSetup fills the table L for the points X. L needs (d+1)^2 words for every d
  * (the unfolded matrix is built in place); the table itself is the full (d+1)x(d+1) matrix
  * for odd d (L[k*(d+1) + j] = coefficient of x^k in the j-th Lagrange basis polynomial) and
- * the folded table of 1 + d(d+2)/2 words for even d. W needs max(2d+6, 1 + d(d+2)/2) words. */
+ * the folded table of 1 + d(d+2)/2 words for even d. W needs 2d+6 words, and for even d at
+ * least 1 + d(d+2)/2. */
 DZ_API void LagInterpSetup(int64_t *L, const int64_t *X, int d, int64_t *W, uint64_t p);
 /* Writes to C[0..d] the coefficients of the polynomial of degree <= d that takes the values
  * V[0..d] at the points of L's setup. V and C must not overlap. W needs d/2 + 1 words for
