@@ -3,7 +3,6 @@
 // univariate products in y and interpolation back; row-wise sums; printing.
 #include <stdio.h>
 
-#include "bivar/acc.h"
 #include "internal/kernels.h"
 
 namespace {

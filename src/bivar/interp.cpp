@@ -1,7 +1,6 @@
 // interp.cpp: Lagrange interpolation over a fixed point set starting with 0: the table of
 // basis coefficients (full for odd degrees, folded into even and odd halves for even
 // degrees over symmetric points), its evaluation, and the two dot-product kernels.
-#include "bivar/acc.h"
 #include "internal/kernels.h"
 
 using dz::u128;

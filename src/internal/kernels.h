@@ -3,8 +3,9 @@
 //  - branch-free addition, subtraction and negation of residues;
 //  - the reciprocal reduction steps (remainder of a 2-by-1 division by an invariant,
 //    normalised divisor), for a product with a pre-shifted operand and for a 128-bit value;
-//  - the wide accumulator (128-bit sum of products, high word held below p) and the narrow
-//    accumulator (signed word, for p <= 0x7FFFFFFF).
+//  - the wide accumulator (128-bit sum of products, high word held below p), the narrow
+//    accumulator (signed word, for p <= 0x7FFFFFFF) and the three-word accumulator (no
+//    correction on the way, for any p and any length).
 //
 // Internal to the library; not installed. Every loop that needs one of these calls it
 // from here instead of writing it out again.
@@ -149,6 +150,26 @@ struct NarrowAcc {
     inline int64_t residue(int64_t p) const {
         int64_t r = t % p;
         return r + ((r >> 63) & p);
+    }
+};
+
+// ---- three-word accumulator -----------------------------------------------------------
+
+// A 128-bit sum of products of residues with a count of its overflows (the value is
+// t*2^128 + s), so that no correction is needed on the way for any modulus below 2^63 and
+// any length. Two of them taking alternate products keep the carry chains independent.
+struct CarryAcc {
+    u128 s = 0;
+    uint64_t t = 0; // the value is t*2^128 + s
+
+    inline void add(int64_t a, int64_t b) { t += __builtin_add_overflow(s, (u128)(uint64_t)a * (uint64_t)b, &s); }
+    inline void merge(const CarryAcc &o) { t += o.t + __builtin_add_overflow(s, o.s, &s); }
+    // The residue of the value. Every overflow takes at least four products (each below
+    // 2^126), so t stays far below 2^64, but it may reach a small p.
+    inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
+        uint64_t tt = t >= p ? (uint64_t)rec_reduce128(0, t, r) : t;
+        uint64_t h = (uint64_t)rec_reduce128(tt, (uint64_t)(s >> 64), r);
+        return rec_reduce128(h, (uint64_t)s, r);
     }
 };
 
