@@ -306,8 +306,8 @@ Plan check_problem(Problem &pr) {
 
     if (pl.dlc > 0) {
         pl.quartic_why = "the leading coefficient of A in x depends on y; the quartic lifting needs a constant one";
-    } else if (n < 3) {
-        pl.quartic_why = "the quartic lifting needs at least 3 factors";
+    } else if (n < 2) {
+        pl.quartic_why = "the quartic lifting needs at least 2 factors";
     } else {
         pl.quartic = true;
     }

@@ -82,7 +82,7 @@ constexpr int kMaxDegree = 20000;
 // coefficient lc(y) of A in x; the product of the images equal to A(x, alpha) up to a
 // non-zero constant c (when c != 1 the first image is multiplied by 1/c, and a note says
 // so); the images pairwise coprime. Then what each lifting needs in addition: the quartic
-// one a leading coefficient that does not depend on y and n >= 3, the cubic one n >= 2 and
+// one a leading coefficient that does not depend on y and n >= 2, the cubic one n >= 2 and
 // p > dx + 1 (distinct interpolation points).
 Plan check_problem(Problem &pr);
 

@@ -63,7 +63,7 @@ TEST(Arithmetic, GcdAndInverse) {
 }
 
 TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
-    // (x + 1 + y)(x + 2 + 3y) at alpha = 0: constant lc, n = 2 (the quartic lifting needs 3).
+    // (x + 1 + y)(x + 2 + 3y) at alpha = 0: constant lc, both liftings apply.
     Problem a = from_text("p := 101; alpha := 0; A := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2; F := [x + 1, x + 2];");
     Plan pa = check_problem(a);
     ASSERT_TRUE(pa.ok) << pa.error;
@@ -72,8 +72,7 @@ TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
     EXPECT_EQ(pa.dx, 2);
     EXPECT_EQ(pa.dy, 2);
     EXPECT_EQ(pa.dlc, 0);
-    EXPECT_FALSE(pa.quartic);
-    EXPECT_NE(pa.quartic_why.find("at least 3"), std::string::npos);
+    EXPECT_TRUE(pa.quartic);
     EXPECT_TRUE(pa.cubic);
 
     // A = y*x^2 + x = (1 + x*y)*x at alpha = 3: lc = y depends on y.

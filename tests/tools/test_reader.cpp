@@ -229,6 +229,29 @@ TEST(Reader, ReadsBackTheLibrarysPrinting) {
     }
 }
 
+// And so is what the library's bivariate printer writes.
+TEST(Reader, ReadsBackTheLibrarysBivariatePrinting) {
+    dztest::Rng rng(9);
+    const int64_t p = 9223372036854775783LL;
+    for (int trial = 0; trial < 30; ++trial) {
+        int dx = (int)rng.below(5), dy = (int)rng.below(5);
+        std::vector<int64_t> w = rng.vec((dx + 1) * (dy + 1), p);
+        for (auto &v : w)
+            if (rng.below(3) == 0) v = 0;
+        std::string printed = dztest::capture_stdout([&] { polprintbivar64s(w.data(), dx, dy, "x", "y"); });
+        std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := " + printed + "; F := [x];";
+        ProblemText pt;
+        Diagnostic dg;
+        ASSERT_TRUE(read_problem(text, pt, dg)) << text << "\n" << dg.message;
+        Bivar want;
+        want.dx = dx;
+        want.dy = dy;
+        want.c = w;
+        trim(want);
+        EXPECT_TRUE(same(pt.A, want)) << printed;
+    }
+}
+
 // Random mutations of valid inputs: every result either reads or is rejected with a
 // message at a position inside the text, and nothing crashes, hangs or leaks (the sanitizer
 // build runs this too).

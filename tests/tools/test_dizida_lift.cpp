@@ -1,0 +1,354 @@
+// test_dizida_lift.cpp: end-to-end runs of the built dizida-lift: the default run, the
+// round trip of --print through --input, malformed and invalid inputs (message, position,
+// exit status, and no factors printed), hand-written problems with known factors, and the
+// options.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "problem.h"
+#include "reader.h"
+
+using namespace dzlift;
+
+namespace {
+
+struct ToolRun {
+    int status = -1; // exit status, -1 when the tool did not exit normally
+    std::string out, err;
+};
+
+std::string slurp(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string temp_path(const char *tag) {
+    const char *dir = getenv("TMPDIR");
+    std::string t = std::string(dir && *dir ? dir : "/tmp") + "/dizida-lift-" + tag + "-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd >= 0) close(fd);
+    return buf.data();
+}
+
+// Runs the tool with args, standard input taken from in.
+ToolRun run_tool(const std::vector<std::string> &args, const std::string &in = "") {
+    std::string pin = temp_path("in"), pout = temp_path("out"), perr = temp_path("err");
+    {
+        std::ofstream f(pin, std::ios::binary);
+        f << in;
+    }
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int i = open(pin.c_str(), O_RDONLY), o = open(pout.c_str(), O_WRONLY | O_TRUNC), e = open(perr.c_str(), O_WRONLY | O_TRUNC);
+        dup2(i, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(DZ_LIFT_TOOL));
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(DZ_LIFT_TOOL, argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ToolRun r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(pout);
+    r.err = slurp(perr);
+    unlink(pin.c_str());
+    unlink(pout.c_str());
+    unlink(perr.c_str());
+    return r;
+}
+
+ToolRun run_input(const std::string &text, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--input", "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_tool(args, text);
+}
+
+int count(const std::string &s, const std::string &what) {
+    int n = 0;
+    for (size_t k = s.find(what); k != std::string::npos; k = s.find(what, k + 1)) ++n;
+    return n;
+}
+
+// The statements of an output (the lines that are not comments).
+std::string statements(const std::string &out) {
+    std::istringstream in(out);
+    std::string line, s;
+    while (std::getline(in, line))
+        if (line.empty() || line[0] != '#') s += line + "\n";
+    return s;
+}
+
+// The factors an output prints, read back with the reader.
+std::vector<Bivar> printed_factors(const std::string &out, int64_t p) {
+    std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := 1; F := [x];\n" + statements(out);
+    ProblemText pt;
+    Diagnostic d;
+    EXPECT_TRUE(read_problem(text, pt, d)) << d.message << "\n" << text;
+    return pt.factors;
+}
+
+Bivar bivar_of(const std::string &expr, int64_t p) {
+    ProblemText pt;
+    Diagnostic d;
+    std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := " + expr + "; F := [x];";
+    EXPECT_TRUE(read_problem(text, pt, d)) << d.message;
+    return pt.A;
+}
+
+} // namespace
+
+TEST(DizidaLift, DefaultRunLiftsAndVerifiesWithBothAlgorithms) {
+    ToolRun r = run_tool({});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("4 factors of degree 25 in x and 25 in y"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("A of degree 100 in x and 100 in y"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("p = 4611686018427387847"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quartic:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cubic:"), std::string::npos) << r.out;
+    EXPECT_EQ(count(r.out, "  verified\n"), 2) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(DizidaLift, PrintedProblemsReadBackToTheSameFactors) {
+    const std::vector<std::vector<std::string>> configs = {
+        {"--n", "3", "--dfx", "4", "--dfy", "3", "--seed", "5", "--p", "1000003"},
+        {"--n", "2", "--dfx", "3", "--dfy", "2", "--seed", "6", "--alpha", "0"},
+        {"--n", "3", "--dfx", "3", "--dfy", "2", "--seed", "7", "--generator", "lc"},
+        {"--n", "5", "--dfx", "2", "--dfy", "4", "--seed", "8", "--p", "9223372036854775783"},
+    };
+    for (const auto &cfg : configs) {
+        std::vector<std::string> args = cfg;
+        args.push_back("--print");
+        ToolRun a = run_tool(args);
+        ASSERT_EQ(a.status, 0) << a.out << a.err;
+        ASSERT_NE(a.out.find("factors := ["), std::string::npos) << a.out;
+        ToolRun b = run_input(a.out, {"--print", "--algo", "both"});
+        ASSERT_EQ(b.status, 0) << b.out << b.err;
+        EXPECT_EQ(statements(a.out), statements(b.out));
+        EXPECT_NE(b.out.find("the same as those given in the input"), std::string::npos) << b.out;
+        // Without --print only the factors are printed, and they are the same.
+        ToolRun c = run_input(a.out);
+        ASSERT_EQ(c.status, 0) << c.err;
+        std::string st = statements(c.out);
+        EXPECT_EQ(st.rfind("factors := [", 0), 0u) << st;
+        EXPECT_NE(statements(a.out).find(st), std::string::npos) << st;
+    }
+}
+
+TEST(DizidaLift, HandWrittenProblemsGiveTheirKnownFactors) {
+    struct Case {
+        const char *text;
+        int64_t p;
+        std::vector<const char *> factors;
+        const char *algo; // what the report names
+    };
+    const Case cases[] = {
+        // (x + 1 + y)(x + 2 + 3y) at alpha = 0, and at alpha = 5.
+        {"p := 101; alpha := 0;\nA := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2;\nF := [x + 1, x + 2];", 101,
+         {"x + 1 + y", "x + 2 + 3*y"}, "quartic:"},
+        {"p := 101; alpha := 5;\nA := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2;\nF := [x + 6, x + 17];", 101,
+         {"x + 1 + y", "x + 2 + 3*y"}, "quartic:"},
+        // (1 + x*y)*x at alpha = 3: the leading coefficient y depends on y, so the cubic lifting.
+        {"p := 101; alpha := 3;\nA := x^2*y + x;\nF := [3*x + 1, x];", 101, {"x*y + 1", "x"}, "cubic:"},
+    };
+    for (const Case &c : cases) {
+        ToolRun r = run_input(c.text);
+        ASSERT_EQ(r.status, 0) << c.text << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(c.algo), std::string::npos) << r.out;
+        std::vector<Bivar> got = printed_factors(r.out, c.p);
+        ASSERT_EQ(got.size(), c.factors.size()) << r.out;
+        for (size_t j = 0; j < got.size(); ++j)
+            EXPECT_TRUE(same(got[j], bivar_of(c.factors[j], c.p))) << r.out;
+        // Both liftings, where both apply, agree.
+        ToolRun b = run_input(c.text, {"--algo", "both"});
+        EXPECT_EQ(b.status, 0) << b.out << b.err;
+    }
+}
+
+TEST(DizidaLift, ThreeFactorsWithALargePrime) {
+    const int64_t p = 9223372036854775783LL;
+    std::vector<Bivar> f = {bivar_of("x^2 + y", p), bivar_of("x^2 + 2 + y^2", p), bivar_of("x^2 + x + 3*y", p)};
+    Bivar a = bivar_mul(bivar_mul(f[0], f[1], p), f[2], p);
+    std::string text = "p := " + std::to_string(p) + ";\nalpha := 1;\nA := " + format_bivar(a, 60, "   ") + ";\nF := [";
+    for (size_t j = 0; j < f.size(); ++j) text += (j ? ", " : "") + format_poly(eval_y(f[j], 1, p));
+    text += "];\n";
+    for (const char *algo : {"quartic", "cubic"}) {
+        ToolRun r = run_input(text, {"--algo", algo});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::vector<Bivar> got = printed_factors(r.out, p);
+        ASSERT_EQ(got.size(), 3u);
+        for (size_t j = 0; j < 3; ++j) EXPECT_TRUE(same(got[j], f[j])) << algo << "\n" << r.out;
+    }
+}
+
+TEST(DizidaLift, MalformedInputsArePositionedAndExitWith2) {
+    struct Case {
+        const char *text;
+        const char *message; // a part of standard error
+    };
+    const Case cases[] = {
+        {"", "<stdin>:1:1: expected a statement 'p := ...;' (p is not given)"},
+        {"p := 101;\nalpha := 0;\nA := x^2 + 2*x + 1 + y\nF := [x + 1, x + 1];\n",
+         "<stdin>:4:1: expected '*', '+', '-' or ';', found 'F'"},
+        {"p := 101; alpha := 0; A := x^2 + 3x; F := [x, x];", "<stdin>:1:35: expected '*', '+', '-' or ';', found 'x'"},
+        {"p := 101; alpha := 0; A := x^2; F := [x, x*y];", "<stdin>:1:42: expected a polynomial in x for image 2 of F"},
+        {"p := 101; alpha := 0; A := x^2; F := x;", "<stdin>:1:38: expected a list [f1, f2, ...]"},
+        {"p := 101; alpha := 0; A := x^2; F := [x, x]; B := 1;", "<stdin>:1:46: unknown name 'B'"},
+        {"p := 101; alpha := 0; A := x^^2; F := [x, x];", "<stdin>:1:30: expected an exponent"},
+        {"p := 101; alpha := 0; A := x^2; F := [x, x]\n", "<stdin>:2:1: expected ';' after the list given to 'F'"},
+        {"p := 101;\xff", "<stdin>:1:10: unexpected character the byte 0xff"},
+    };
+    for (const Case &c : cases) {
+        ToolRun r = run_input(c.text);
+        EXPECT_EQ(r.status, 2) << c.text << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.text;
+    }
+}
+
+TEST(DizidaLift, ProblemsThatDoNotFitAreRejectedBeforeLifting) {
+    struct Case {
+        const char *text;
+        const char *message;
+        int status;
+    };
+    const Case cases[] = {
+        {"p := 100; alpha := 0; A := x^2 + x; F := [x, x + 1];", "p = 100 is not a prime", 3},
+        {"p := 9223372036854775808; alpha := 0; A := x^2 + x; F := [x, x + 1];", "p must be a prime with 2 <= p < 2^63", 3},
+        {"p := 101; alpha := 101; A := x^2 + x; F := [x, x + 1];", "alpha must be a residue modulo p", 3},
+        {"p := 101; alpha := 0; A := x^3 + x; F := [x, x + 1];", "add up to 2, but A has degree 3 in x", 3},
+        {"p := 101; alpha := 0; A := x^3 + x; F := [x, x^2 + 1];", "the images must all have the same degree", 3},
+        {"p := 101; alpha := 0; A := x^2 + 3*x + 1; F := [x + 1, x + 2];", "the product of the images is not A(x, alpha)", 3},
+        {"p := 101; alpha := 2; A := x^2*y - 2*x^2 + x + y; F := [x + 1, x];", "vanishes at y = alpha", 3},
+        {"p := 101; alpha := 0; A := x^2 + 2*x + 1 + y; F := [x + 1, x + 1];", "images 1 and 2 are not coprime", 3},
+        {"p := 101; alpha := 0; A := x^2 + x; F := [x^2 + x, 5];", "image 2 is a constant", 3},
+    };
+    for (const Case &c : cases) {
+        ToolRun r = run_input(c.text);
+        EXPECT_EQ(r.status, c.status) << c.text << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << "\n" << r.err;
+        EXPECT_EQ(r.out.find("factors"), std::string::npos) << c.text << "\n" << r.out;
+    }
+    // The quartic lifting forced on a leading coefficient that depends on y: nothing runs.
+    ToolRun q = run_input("p := 101; alpha := 3;\nA := x^2*y + x;\nF := [3*x + 1, x];", {"--algo", "quartic"});
+    EXPECT_EQ(q.status, 3);
+    EXPECT_NE(q.out.find("quartic:  skipped (the leading coefficient of A in x depends on y"), std::string::npos) << q.out;
+    EXPECT_EQ(q.out.find("factors :="), std::string::npos);
+}
+
+TEST(DizidaLift, NonCoprimeImagesOfARandomProblem) {
+    // Over p = 5 the 4 images of degree 25 share factors.
+    ToolRun r = run_tool({"--p", "5"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("are not coprime"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(DizidaLift, ImagesWithoutAFactorisationAreReportedNotPrinted) {
+    // A = x^2 - y does not factor, though A(x, 1) = (x - 1)(x + 1).
+    ToolRun r = run_input("p := 101; alpha := 1; A := x^2 - y; F := [x - 1, x + 1];", {"--algo", "both"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("quartic:  FAILED: the factors do not verify"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cubic:    FAILED: the lifting failed (HenselLiftCubic returned -1: Error: sum of degrees not "
+                         "equal to 1)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("factors :="), std::string::npos) << r.out;
+}
+
+TEST(DizidaLift, ScaledImagesAndSingleImages) {
+    // The images multiply to 2*A(x, 0): the first one is rescaled, with a note.
+    ToolRun r = run_input("p := 101; alpha := 0; A := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2; F := [2*x + 2, x + 2];");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("c = 2; the first image is multiplied by 1/c"), std::string::npos) << r.err;
+    std::vector<Bivar> got = printed_factors(r.out, 101);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(same(got[0], bivar_of("x + 1 + y", 101)));
+    // One image: A is its own factor.
+    ToolRun s = run_input("p := 101; alpha := 2; A := x^2 + y; F := [x^2 + 2];");
+    EXPECT_EQ(s.status, 0) << s.out << s.err;
+    got = printed_factors(s.out, 101);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(same(got[0], bivar_of("x^2 + y", 101)));
+}
+
+TEST(DizidaLift, Options) {
+    ToolRun h = run_tool({"--help"});
+    EXPECT_EQ(h.status, 0);
+    for (const char *o : {"--n", "--dfx", "--dfy", "--p", "--alpha", "--seed", "--generator", "--algo", "--repeat",
+                          "--print", "--input", "--version"})
+        EXPECT_NE(h.out.find(o), std::string::npos) << o;
+    ToolRun v = run_tool({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("dizida-lift ", 0), 0u) << v.out;
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Bad bad[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--n"}, "option '--n' needs a value"},
+        {{"--n", "1"}, "--n: expected an integer from 2 to 1000, got '1'"},
+        {{"--dfx", "x"}, "--dfx: expected an integer"},
+        {{"--p", "100"}, "--p: 100 is not a prime"},
+        {{"--p", "101", "--alpha", "101"}, "--alpha: 101 is not a residue modulo p"},
+        {{"--generator", "odd"}, "--generator: expected 'monic' or 'lc'"},
+        {{"--algo", "linear"}, "--algo: expected 'quartic', 'cubic' or 'both'"},
+        {{"--repeat", "0"}, "--repeat: expected an integer from 1"},
+        {{"--input", "-", "--seed", "3"}, "--seed describes a random problem and cannot be combined with --input"},
+        {{"--generator", "lc", "--p", "101", "--n", "5", "--dfx", "30"}, "--generator lc needs p > n*dfx = 150"},
+        {{"--n", "1000", "--dfx", "1000"}, "the problem is too large"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--input", "/nonexistent/problem.txt"}, "cannot read /nonexistent/problem.txt"},
+    };
+    for (const Bad &b : bad) {
+        ToolRun r = run_tool(b.args);
+        EXPECT_EQ(r.status, 2) << b.args[0] << "\n" << r.err;
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << b.args[0] << "\n" << r.err;
+    }
+
+    // --generator lc: the quartic lifting is skipped with its reason, the cubic one verifies.
+    ToolRun lc = run_tool({"--generator", "lc", "--n", "3", "--dfx", "5", "--dfy", "4"});
+    EXPECT_EQ(lc.status, 0) << lc.out << lc.err;
+    EXPECT_NE(lc.out.find("quartic:  skipped (the leading coefficient of A in x depends on y"), std::string::npos);
+    EXPECT_EQ(count(lc.out, "verified"), 1) << lc.out;
+    ToolRun lcq = run_tool({"--generator", "lc", "--n", "3", "--dfx", "5", "--dfy", "4", "--algo", "quartic"});
+    EXPECT_EQ(lcq.status, 3) << lcq.out;
+
+    // --repeat: median and range over the runs (standard error is no terminal: no bar).
+    ToolRun rep = run_tool({"--n", "3", "--dfx", "4", "--dfy", "4", "--repeat", "3", "--algo", "cubic"});
+    EXPECT_EQ(rep.status, 0) << rep.out << rep.err;
+    EXPECT_NE(rep.out.find("cubic:    median "), std::string::npos) << rep.out;
+    EXPECT_NE(rep.out.find(", 3 runs)  verified"), std::string::npos) << rep.out;
+    EXPECT_EQ(rep.out.find("quartic"), std::string::npos) << rep.out;
+    EXPECT_EQ(rep.err, "");
+
+    // The seed decides the problem; --alpha fixes the point.
+    ToolRun s1 = run_tool({"--n", "2", "--dfx", "2", "--dfy", "1", "--seed", "9", "--print"});
+    ToolRun s2 = run_tool({"--n", "2", "--dfx", "2", "--dfy", "1", "--seed", "9", "--print"});
+    ToolRun s3 = run_tool({"--n", "2", "--dfx", "2", "--dfy", "1", "--seed", "10", "--print", "--alpha", "17"});
+    EXPECT_EQ(statements(s1.out), statements(s2.out));
+    EXPECT_NE(statements(s1.out), statements(s3.out));
+    EXPECT_NE(s3.out.find("alpha := 17;"), std::string::npos);
+}
