@@ -7,4 +7,4 @@ source scripts/setup.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDZ_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-exec "$build/tools/dizida-example" "$@"
+exec "$build/tools/dizida-lift" "$@"
