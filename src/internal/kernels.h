@@ -96,6 +96,17 @@ static inline int64_t rec_reduce128(uint64_t h, uint64_t l, const Reciprocal1 &r
     return (int64_t)(rec_step(u1, u0, r) >> r.shift);
 }
 
+// x mod p through the reciprocal, for any 64-bit x.
+static inline int64_t rec_reduce64(uint64_t x, const Reciprocal1 &r) {
+    return (int64_t)(rec_step(x >> (64 - r.shift), x << r.shift, r) >> r.shift);
+}
+
+// (h*2^64 + l) mod p through the reciprocal, for any h (two remainder steps when h >= p).
+static inline int64_t rec_reduce128_any(uint64_t h, uint64_t l, const Reciprocal1 &r) {
+    if (h >= r.d0 >> r.shift) h = (uint64_t)rec_reduce64(h, r);
+    return rec_reduce128(h, l, r);
+}
+
 // ---- wide accumulator -----------------------------------------------------------------
 
 // A 128-bit sum of products of residues, (h, l). Products are below 2^126, so two can be
@@ -104,10 +115,10 @@ struct WideAcc {
     uint64_t h = 0, l = 0;
 
     inline void add(int64_t a, int64_t b) {
-        u128 t = (u128)(uint64_t)a * (uint64_t)b;
-        uint64_t lo = (uint64_t)t;
-        l += lo;
-        h += (uint64_t)(t >> 64) + (l < lo);
+        // Written as one 128-bit sum so that it compiles to add/adc.
+        u128 t = (((u128)h << 64) | l) + (u128)(uint64_t)a * (uint64_t)b;
+        l = (uint64_t)t;
+        h = (uint64_t)(t >> 64);
     }
     // Subtracts p*2^64 when the high word has reached p (the value mod p is unchanged).
     inline void fold(uint64_t p) {
@@ -118,9 +129,9 @@ struct WideAcc {
         uint64_t hh = h >= p ? h % p : h;
         return (int64_t)rem_hw(hh, l, p);
     }
-    // The same value as reduce, with the second division made by the reciprocal.
+    // The same value as reduce, with both divisions made by the reciprocal.
     inline int64_t reduce_rec(uint64_t p, const Reciprocal1 &r) const {
-        uint64_t hh = h >= p ? h % p : h;
+        uint64_t hh = h >= p ? (uint64_t)rec_reduce64(h, r) : h;
         return rec_reduce128(hh, l, r);
     }
 };

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "internal/kernels.h"
+#include "poly/product_kernels.h"
 
 using dz::add_mod;
 using dz::sub_mod;
@@ -23,8 +24,10 @@ inline int trim(const int64_t *A, int d) {
 }
 
 // sum_{i=lo..hi} A[i]*B[k-i] mod p with the wide accumulator: pairs, a fold after each
-// pair, an odd last product alone.
-inline int64_t column_wide(const int64_t *A, const int64_t *B, int k, int lo, int hi, uint64_t p) {
+// pair, an odd last product alone; h is folded once more so that one reciprocal step
+// reduces the sum.
+inline int64_t column_wide(const int64_t *A, const int64_t *B, int k, int lo, int hi, uint64_t p,
+                           const Reciprocal1 &r) {
     dz::WideAcc acc;
     int i = lo;
     for (; i + 1 <= hi; i += 2) {
@@ -32,8 +35,24 @@ inline int64_t column_wide(const int64_t *A, const int64_t *B, int k, int lo, in
         acc.add(A[i + 1], B[k - i - 1]);
         acc.fold(p);
     }
-    if (i == hi) acc.add(A[i], B[k - i]);
-    return acc.reduce(p);
+    if (i == hi) {
+        acc.add(A[i], B[k - i]);
+        acc.fold(p);
+    }
+    return dz::rec_reduce128(acc.h, acc.l, r);
+}
+
+// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each.
+inline void two_columns_wide(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Reciprocal1 &r,
+                             int64_t *C) {
+    const int lo1 = k - dB > 0 ? k - dB : 0, hi1 = k < dA ? k : dA;
+    const int lo0 = k - 1 - dB > 0 ? k - 1 - dB : 0, hi0 = k - 1 < dA ? k - 1 : dA;
+    dz::Acc3 c1, c0;
+    if (hi1 > hi0) c1.add((uint64_t)A[hi1], (uint64_t)B[k - hi1]);     // i = k, only in column k
+    if (lo0 < lo1) c0.add((uint64_t)A[lo0], (uint64_t)B[k - 1 - lo0]); // only in column k - 1
+    if (lo1 <= hi0) dz::dot2_rev(c1, c0, A + lo1, B + k - lo1, hi0 - lo1 + 1);
+    C[k] = c1.reduce(r);
+    C[k - 1] = c0.reduce(r);
 }
 
 // The same sum with the narrow accumulator (p <= 0x7FFFFFFF).
@@ -58,10 +77,10 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
             C[k] = column_narrow(A, B, k, lo, hi, p);
         }
     } else {
-        for (int k = dC; k >= 0; k--) {
-            int lo = k - dB > 0 ? k - dB : 0, hi = k < dA ? k : dA;
-            C[k] = column_wide(A, B, k, lo, hi, (uint64_t)p);
-        }
+        const Reciprocal1 r = recip1(p);
+        int k = dC;
+        for (; k >= 1; k -= 2) two_columns_wide(A, B, k, dA, dB, r, C);
+        if (k == 0) C[0] = column_wide(A, B, 0, 0, 0, (uint64_t)p, r);
     }
     return trim(C, dC);
 }
@@ -69,6 +88,7 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
     if (dA < 0) return dA;
     const uint64_t up = (uint64_t)p;
+    const Reciprocal1 r = recip1(p);
     for (int k = 2 * dA; k >= 0; k--) {
         int i = k - dA > 0 ? k - dA : 0, j = k < dA ? k : dA;
         dz::WideAcc acc;
@@ -89,7 +109,8 @@ int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
         acc.l <<= 1;
         acc.fold(up);
         if (i == j) acc.add(A[i], A[i]);
-        B[k] = acc.reduce(up);
+        acc.fold(up);
+        B[k] = dz::rec_reduce128(acc.h, acc.l, r);
     }
     return trim(B, 2 * dA);
 }
@@ -109,10 +130,11 @@ int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
 
 int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
     if (dA < 0 || dB < 0) return dC;
+    const Reciprocal1 r = recip1(p);
     const int e = dA + dB;
     for (int k = 0; k <= e; k++) {
         int lo = k - dB > 0 ? k - dB : 0, hi = k < dA ? k : dA;
-        int64_t v = column_wide(A, B, k, lo, hi, (uint64_t)p);
+        int64_t v = column_wide(A, B, k, lo, hi, (uint64_t)p, r);
         C[k] = k <= dC ? add_mod(C[k], v, p) : v;
     }
     return trim(C, e > dC ? e : dC);
@@ -150,7 +172,8 @@ int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
         acc.fold(up);
     }
     if (i < n) acc.add(A[i], B[i]);
-    return acc.reduce(up);
+    acc.fold(up);
+    return dz::rec_reduce128(acc.h, acc.l, recip1(p));
 }
 
 int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {

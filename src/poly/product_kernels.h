@@ -1,0 +1,64 @@
+// product_kernels.h: the inner loops shared by the products and the division of dense
+// polynomials: sums of products a[t]*b[-t] (one index rising, the other falling), one or
+// two columns at a time, accumulated exactly in three words and reduced once.
+//
+// Internal to src/poly.
+#ifndef DZ_POLY_PRODUCT_KERNELS_H
+#define DZ_POLY_PRODUCT_KERNELS_H
+
+#include <stdint.h>
+
+#include "internal/kernels.h"
+
+namespace dz {
+
+// An exact sum of products of residues, x*2^128 + h*2^64 + l. Every product is below
+// 2^126, so x counts at most one carry per product and stays far below p for the counts
+// used here (fewer than 2^31 products).
+struct Acc3 {
+    uint64_t l = 0, h = 0, x = 0;
+
+    inline void add(uint64_t a, uint64_t b) {
+        u128 t = (u128)a * b;
+#if defined(__x86_64__) && defined(__GNUC__)
+        __asm__("addq %3, %0\n\tadcq %4, %1\n\tadcq $0, %2"
+                : "+r"(l), "+r"(h), "+r"(x)
+                : "r"((uint64_t)t), "r"((uint64_t)(t >> 64))
+                : "cc");
+#else
+        u128 s = (((u128)h << 64) | l) + t;
+        x += (uint64_t)(s >> 64) < h;
+        l = (uint64_t)s;
+        h = (uint64_t)(s >> 64);
+#endif
+    }
+    // The residue of the sum; needs x < p.
+    inline int64_t reduce(const Reciprocal1 &r) const {
+        uint64_t t = (uint64_t)rec_reduce128(x, h, r);
+        return rec_reduce128(t, l, r);
+    }
+};
+
+// acc += sum_{t < n} a[t]*b[-t].
+static inline void dot_rev(Acc3 &acc, const int64_t *a, const int64_t *b, int n) {
+    int t = 0;
+    for (; t + 2 <= n; t += 2) {
+        acc.add((uint64_t)a[t], (uint64_t)b[-t]);
+        acc.add((uint64_t)a[t + 1], (uint64_t)b[-t - 1]);
+    }
+    if (t < n) acc.add((uint64_t)a[t], (uint64_t)b[-t]);
+}
+
+// c1 += sum_{t < n} a[t]*b[-t] and c0 += sum_{t < n} a[t]*b[-t-1]: two neighbouring
+// columns of a product, sharing the loads.
+static inline void dot2_rev(Acc3 &c1, Acc3 &c0, const int64_t *a, const int64_t *b, int n) {
+    for (int t = 0; t < n; t++) {
+        const uint64_t at = (uint64_t)a[t];
+        c1.add(at, (uint64_t)b[-t]);
+        c0.add(at, (uint64_t)b[-t - 1]);
+    }
+}
+
+} // namespace dz
+
+#endif // DZ_POLY_PRODUCT_KERNELS_H
