@@ -15,6 +15,77 @@ inline int trim(const int64_t *A, int d) {
     return d;
 }
 
+// p^-1 mod 2^64 for odd p, by Newton's iteration (each round doubles the correct bits).
+inline uint64_t inverse_mod_word(uint64_t p) {
+    uint64_t x = p; // correct to 3 bits: p*p = 1 mod 8
+    for (int i = 0; i < 5; i++) x *= 2 - p * x;
+    return x;
+}
+
+// Combinations c*x + a*y + b*z of residues, below 3p^2, reduced once by a Montgomery step:
+// the result is (c*x + a*y + b*z) / 2^64 mod p. Every entry of one step carries the same
+// factor 2^-64, a non-zero constant, and the sequences below only need their polynomials
+// up to such constants. For p <= 0x7FFFFFFF the sum fits one word.
+template <bool Narrow> struct Lin3 {
+    uint64_t c, a, b, p, pinv; // pinv = p^-1 mod 2^64
+    // t/2^64 mod p for t = h*2^64 + l with h < p: m = l/p mod 2^64 makes t - m*p a
+    // multiple of 2^64 in (-p*2^64, t].
+    inline int64_t redc(uint64_t h, uint64_t l) const {
+        uint64_t m = l * pinv;
+        int64_t u = (int64_t)(h - (uint64_t)(((dz::u128)m * p) >> 64));
+        return u + ((u >> 63) & (int64_t)p);
+    }
+    inline int64_t operator()(uint64_t x, uint64_t y, uint64_t z) const {
+        if (Narrow) return redc(0, c * x + a * y + b * z);
+        dz::u128 s = (dz::u128)c * x + (dz::u128)a * y + (dz::u128)b * z;
+        uint64_t h = (uint64_t)(s >> 64);
+        h -= h >= p ? p : 0;
+        return redc(h, (uint64_t)s);
+    }
+};
+
+// The step constants. Dividing U (degree dV + 1, top entries u1, u0) by V (degree dV,
+// top entries v1 != 0, v0) leaves R = U - (q1*x + q0)*V with q1 = u1/v1 and
+// q0 = (u0 - q1*v0)/v1. Times v1^2 this needs no inverse:
+//   v1^2*R = c*U + a*x*V + b*V, c = v1^2, a = -v1*u1, b = u1*v0 - v1*u0.
+// The whole remainder sequence (and its cofactors) is then scaled by non-zero constants,
+// which the final monic normalisation removes: the results are the same words.
+template <bool Narrow>
+Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int64_t p, const Reciprocal1 &r) {
+    Lin3<Narrow> L;
+    L.c = (uint64_t)dz::mulrec(v1, v1, r);
+    L.a = (uint64_t)dz::neg_mod(dz::mulrec(v1, u1, r), p);
+    L.b = (uint64_t)dz::sub_mod(dz::mulrec(u1, v0, r), dz::mulrec(v1, u0, r), p);
+    L.p = (uint64_t)p;
+    L.pinv = inverse_mod_word((uint64_t)p);
+    return L;
+}
+
+// U = v1^2 * 2^-64 * (remainder of U by V) for dU = dV + 1, dV >= 1; returns its degree.
+template <bool Narrow> int linear_step(int64_t *U, const int64_t *V, int dV, const Lin3<Narrow> &L) {
+    U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
+    for (int i = 1; i < dV; i++) U[i] = L((uint64_t)U[i], (uint64_t)V[i - 1], (uint64_t)V[i]);
+    U[dV] = 0; // the two top entries cancel
+    U[dV + 1] = 0;
+    return trim(U, dV - 1);
+}
+
+// The same combination on a cofactor: P = c*P + (a*x + b)*Q, P of degree dP, Q of degree
+// dQ; P needs room for max(dP, dQ + 1) + 1 entries. Returns the new degree of P.
+template <bool Narrow> int cofactor_step(int64_t *P, const int64_t *Q, int dP, int dQ, const Lin3<Narrow> &L) {
+    const int D = dQ + 1 > dP ? dQ + 1 : dP;
+    if (dQ < 0) {
+        for (int i = 0; i <= dP; i++) P[i] = L((uint64_t)P[i], 0, 0);
+        return trim(P, dP);
+    }
+    for (int i = dP + 1; i <= D; i++) P[i] = 0;
+    P[0] = L((uint64_t)P[0], 0, (uint64_t)Q[0]);
+    for (int i = 1; i <= dQ; i++) P[i] = L((uint64_t)P[i], (uint64_t)Q[i - 1], (uint64_t)Q[i]);
+    P[dQ + 1] = L((uint64_t)P[dQ + 1], (uint64_t)Q[dQ], 0);
+    for (int i = dQ + 2; i <= D; i++) P[i] = L((uint64_t)P[i], 0, 0);
+    return trim(P, D);
+}
+
 // One sequence of cofactors: the previous and the current polynomial, each in one of two
 // arrays that swap roles at every step.
 struct Cofactors {
@@ -46,7 +117,13 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     }
     for (;;) {
         int r;
-        if (dV > 0 && dU - dV == 1) {
+        if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
+            if (p <= 0x7FFFFFFF)
+                r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv));
+            else
+                r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv));
+        } else if (dV > 0 && dU - dV == 1) {
+            // The plain step: p = 2, or a zero leading entry in the divisor (reported).
             int64_t inv = modinv64s(V[dV], p);
             int64_t q1 = dz::mulrec(U[dU], inv, pinv);
             int64_t q0 = dz::mulrec(dz::sub_mod(U[dU - 1], dz::mulrec(q1, V[dV - 1], pinv), p), inv, pinv);
@@ -81,7 +158,19 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
     int dU = dA, dV = dB;
     for (;;) {
         int r, ds = -1, dt = -1;
-        if (dV != 0 && dU - dV == 1) {
+        if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
+            if (p <= 0x7FFFFFFF) {
+                auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv);
+                r = linear_step(U, V, dV, L);
+                if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
+                if (T) dt = cofactor_step(t.prev, t.cur, t.dprev, t.dcur, L);
+            } else {
+                auto L = step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv);
+                r = linear_step(U, V, dV, L);
+                if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
+                if (T) dt = cofactor_step(t.prev, t.cur, t.dprev, t.dcur, L);
+            }
+        } else if (dV != 0 && dU - dV == 1) {
             int64_t inv = modinv64s(V[dV], p);
             int64_t q1 = mul64s(U[dU], inv, p);
             int64_t q0 = mul64s(inv, sub64s(U[dU - 1], mul64s(q1, V[dV - 1], p), p), p);

@@ -6,6 +6,7 @@
 // reduced once. Products run from the top coefficient down and C[k] reads only entries
 // 0 .. k of the inputs, so the result may overwrite either input.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "internal/kernels.h"
@@ -23,46 +24,136 @@ inline int trim(const int64_t *A, int d) {
     return d;
 }
 
-// sum_{i=lo..hi} A[i]*B[k-i] mod p with the wide accumulator: pairs, a fold after each
-// pair, an odd last product alone; h is folded once more so that one reciprocal step
-// reduces the sum.
-inline int64_t column_wide(const int64_t *A, const int64_t *B, int k, int lo, int hi, uint64_t p,
-                           const Reciprocal1 &r) {
-    dz::WideAcc acc;
-    int i = lo;
-    for (; i + 1 <= hi; i += 2) {
-        acc.add(A[i], B[k - i]);
-        acc.add(A[i + 1], B[k - i - 1]);
-        acc.fold(p);
-    }
-    if (i == hi) {
-        acc.add(A[i], B[k - i]);
-        acc.fold(p);
-    }
-    return dz::rec_reduce128(acc.h, acc.l, r);
-}
-
-// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each.
-inline void two_columns_wide(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Reciprocal1 &r,
-                             int64_t *C) {
+// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each. Acc is Acc2
+// (narrow residues) or Acc3.
+template <class Acc, void (*Dot2)(Acc &, Acc &, const int64_t *, const int64_t *, int)>
+inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Reciprocal1 &r,
+                        int64_t *C) {
     const int lo1 = k - dB > 0 ? k - dB : 0, hi1 = k < dA ? k : dA;
     const int lo0 = k - 1 - dB > 0 ? k - 1 - dB : 0, hi0 = k - 1 < dA ? k - 1 : dA;
-    dz::Acc3 c1, c0;
+    Acc c1, c0;
     if (hi1 > hi0) c1.add((uint64_t)A[hi1], (uint64_t)B[k - hi1]);     // i = k, only in column k
     if (lo0 < lo1) c0.add((uint64_t)A[lo0], (uint64_t)B[k - 1 - lo0]); // only in column k - 1
-    if (lo1 <= hi0) dz::dot2_rev(c1, c0, A + lo1, B + k - lo1, hi0 - lo1 + 1);
+    if (lo1 <= hi0) Dot2(c1, c0, A + lo1, B + k - lo1, hi0 - lo1 + 1);
     C[k] = c1.reduce(r);
     C[k - 1] = c0.reduce(r);
 }
 
-// The same sum with the narrow accumulator (p <= 0x7FFFFFFF).
-inline int64_t column_narrow(const int64_t *A, const int64_t *B, int k, int lo, int hi, int64_t p) {
-    dz::NarrowAcc acc(p);
-    int i = lo;
-    for (; i + 1 <= hi; i += 2) acc.sub2(A[i], B[k - i], A[i + 1], B[k - i - 1]);
-    if (i == hi) acc.sub1(A[i], B[k - i]);
-    return acc.neg_residue(p);
+// Schoolbook product, from the top column down: C[k] is written after every input entry
+// it needs was read, and lower columns read only lower entries, so C may be A or B.
+void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p,
+                  const Reciprocal1 &r) {
+    int k = dA + dB;
+    if (p <= 0x7FFFFFFF) {
+        for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow>(A, B, k, dA, dB, r, C);
+    } else {
+        for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev>(A, B, k, dA, dB, r, C);
+    }
+    if (k == 0) C[0] = dz::mulrec(A[0], B[0], r);
 }
+
+// Schoolbook square: each cross product once, doubled, plus the middle term. B may be A.
+void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Reciprocal1 &r) {
+    for (int k = 2 * dA; k >= 0; k--) {
+        const int i = k - dA > 0 ? k - dA : 0, j = k < dA ? k : dA;
+        dz::Acc3 acc;
+        // cross products A[i + t]*A[j - t] with i + t < j - t
+        dz::dot_rev(acc, A + i, A + j, (j - i + 1) / 2);
+        acc.x = (acc.x << 1) | (acc.h >> 63);
+        acc.h = (acc.h << 1) | (acc.l >> 63);
+        acc.l <<= 1;
+        if (((j - i) & 1) == 0) acc.add((uint64_t)A[k / 2], (uint64_t)A[k / 2]);
+        B[k] = acc.reduce(r);
+    }
+}
+
+// ---- Karatsuba ------------------------------------------------------------------------
+// Products of length (number of coefficients) at least kKaraMin on the shorter side split
+// in halves; the three half products are exact residues, so the result is word for word
+// the schoolbook one. Lengths here count coefficients; C never overlaps the inputs.
+const int kKaraMul = 48;
+const int kKaraSqr = 64;
+
+// C[0 .. n) = X[0 .. n) + Y[0 .. m) mod p, m <= n.
+inline void add_into(int64_t *C, const int64_t *X, int n, const int64_t *Y, int m, int64_t p) {
+    for (int i = 0; i < m; i++) C[i] = add_mod(X[i], Y[i], p);
+    for (int i = m; i < n; i++) C[i] = X[i];
+}
+
+// With P0 in C[0 .. 2m - 2], P2 (l2 entries) in C[2m ..] and P1 = (A0 + A1)(B0 + B1) of
+// 2m - 1 entries: C[m ..] += P1 - P0 - P2. The differences are formed in P1 first, since
+// C[m ..] overlaps both halves.
+inline void add_middle(int64_t *C, int64_t *P1, int m, int l2, int64_t p) {
+    const int l0 = 2 * m - 1;
+    for (int i = 0; i < l0; i++) P1[i] = sub_mod(P1[i], C[i], p);
+    for (int i = 0; i < l2; i++) P1[i] = sub_mod(P1[i], C[2 * m + i], p);
+    for (int i = 0; i < l0; i++) C[m + i] = add_mod(C[m + i], P1[i], p);
+}
+
+void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, int64_t *W, int64_t p,
+              const Reciprocal1 &r) {
+    if (la < lb) {
+        const int64_t *t = A;
+        A = B;
+        B = t;
+        int n = la;
+        la = lb;
+        lb = n;
+    }
+    if (lb < kKaraMul) {
+        mul_basecase(A, la - 1, B, lb - 1, C, p, r);
+        return;
+    }
+    if (la >= 2 * lb) {
+        // Blocks of lb coefficients of A, each a balanced product added into C.
+        kara_mul(A, lb, B, lb, C, W, p, r);
+        int64_t *T = W;
+        for (int s = lb; s < la; s += lb) {
+            const int n = la - s < lb ? la - s : lb;
+            kara_mul(A + s, n, B, lb, T, W + 2 * lb, p, r);
+            // C[s .. s + lb - 2] overlaps the previous block's top; above it is fresh.
+            for (int i = 0; i < lb - 1; i++) C[s + i] = add_mod(C[s + i], T[i], p);
+            for (int i = lb - 1; i < n + lb - 1; i++) C[s + i] = T[i];
+        }
+        return;
+    }
+    // Balanced: la < 2*lb, m = ceil(la / 2) <= lb.
+    const int m = (la + 1) / 2, la1 = la - m, lb1 = lb - m;
+    if (lb1 == 0) {
+        kara_mul(A, m, B, lb, C, W, p, r);
+        int64_t *T = W;
+        kara_mul(A + m, la1, B, lb, T, W + la1 + lb, p, r);
+        for (int i = 0; i < lb - 1; i++) C[m + i] = add_mod(C[m + i], T[i], p);
+        for (int i = lb - 1; i < la1 + lb - 1; i++) C[m + i] = T[i];
+        return;
+    }
+    int64_t *SA = W, *SB = W + m, *P1 = W + 2 * m, *W2 = W + 4 * m;
+    add_into(SA, A, m, A + m, la1, p);
+    add_into(SB, B, m, B + m, lb1, p);
+    kara_mul(A, m, B, m, C, W2, p, r);                       // P0 in C[0 .. 2m - 2]
+    kara_mul(A + m, la1, B + m, lb1, C + 2 * m, W2, p, r);   // P2 in C[2m ..]
+    C[2 * m - 1] = 0;
+    kara_mul(SA, m, SB, m, P1, W2, p, r);                    // (A0 + A1)(B0 + B1)
+    add_middle(C, P1, m, la1 + lb1 - 1, p);
+}
+
+void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, int64_t p, const Reciprocal1 &r) {
+    if (la < kKaraSqr) {
+        sqr_basecase(A, la - 1, C, r);
+        return;
+    }
+    const int m = (la + 1) / 2, la1 = la - m;
+    int64_t *SA = W, *P1 = W + m, *W2 = W + 3 * m;
+    add_into(SA, A, m, A + m, la1, p);
+    kara_sqr(A, m, C, W2, p, r);
+    kara_sqr(A + m, la1, C + 2 * m, W2, p, r);
+    C[2 * m - 1] = 0;
+    kara_sqr(SA, m, P1, W2, p, r);
+    add_middle(C, P1, m, 2 * la1 - 1, p);
+}
+
+// Room for the Karatsuba temporaries of a product of lengths la, lb (with the result).
+inline int64_t kara_room(int la, int lb) { return 10 * (int64_t)(la + lb) + 256; }
 
 } // namespace
 
@@ -71,46 +162,29 @@ extern "C" {
 int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
-    if (p <= 0x7FFFFFFF) {
-        for (int k = dC; k >= 0; k--) {
-            int lo = k - dB > 0 ? k - dB : 0, hi = k < dA ? k : dA;
-            C[k] = column_narrow(A, B, k, lo, hi, p);
-        }
+    const Reciprocal1 r = recip1(p);
+    if ((dA < dB ? dA : dB) + 1 < kKaraMul) {
+        mul_basecase(A, dA, B, dB, C, p, r);
     } else {
-        const Reciprocal1 r = recip1(p);
-        int k = dC;
-        for (; k >= 1; k -= 2) two_columns_wide(A, B, k, dA, dB, r, C);
-        if (k == 0) C[0] = column_wide(A, B, 0, 0, 0, (uint64_t)p, r);
+        // The halves are formed out of place: the result goes through a temporary.
+        int64_t *T = array(kara_room(dA + 1, dB + 1));
+        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, p, r);
+        memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
+        free(T);
     }
     return trim(C, dC);
 }
 
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
     if (dA < 0) return dA;
-    const uint64_t up = (uint64_t)p;
     const Reciprocal1 r = recip1(p);
-    for (int k = 2 * dA; k >= 0; k--) {
-        int i = k - dA > 0 ? k - dA : 0, j = k < dA ? k : dA;
-        dz::WideAcc acc;
-        while (j - i > 2) {
-            acc.add(A[i], A[j]);
-            acc.fold(up);
-            acc.add(A[i + 1], A[j - 1]);
-            i += 2;
-            j -= 2;
-        }
-        if (j > i) {
-            acc.add(A[i], A[j]);
-            i++;
-            j--;
-        }
-        acc.fold(up);
-        acc.h = (acc.h << 1) | (acc.l >> 63);
-        acc.l <<= 1;
-        acc.fold(up);
-        if (i == j) acc.add(A[i], A[i]);
-        acc.fold(up);
-        B[k] = dz::rec_reduce128(acc.h, acc.l, r);
+    if (dA + 1 < kKaraSqr) {
+        sqr_basecase(A, dA, B, r);
+    } else {
+        int64_t *T = array(kara_room(dA + 1, dA + 1));
+        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, p, r);
+        memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
+        free(T);
     }
     return trim(B, 2 * dA);
 }
@@ -134,7 +208,9 @@ int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
     const int e = dA + dB;
     for (int k = 0; k <= e; k++) {
         int lo = k - dB > 0 ? k - dB : 0, hi = k < dA ? k : dA;
-        int64_t v = column_wide(A, B, k, lo, hi, (uint64_t)p, r);
+        dz::Acc3 acc;
+        dz::dot_rev(acc, A + lo, B + k - lo, hi - lo + 1);
+        int64_t v = acc.reduce(r);
         C[k] = k <= dC ? add_mod(C[k], v, p) : v;
     }
     return trim(C, e > dC ? e : dC);
@@ -205,8 +281,17 @@ int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int d
         d = dB + 1;
     }
     A[0] = sub_mod(A[0], dz::mulrec(b, B[0], pinv), p);
-    for (int i = 1; i <= dB; i++)
-        A[i] = sub_mod(A[i], add_mod(dz::mulrec(a, B[i - 1], pinv), dz::mulrec(b, B[i], pinv), p), p);
+    // a*B[i-1] + b*B[i] is below 2p^2 < p*2^64: one reduction of the exact sum.
+    const uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
+    if (p <= 0x7FFFFFFF) {
+        for (int i = 1; i <= dB; i++)
+            A[i] = sub_mod(A[i], dz::rec_reduce64(ua * (uint64_t)B[i - 1] + ub * (uint64_t)B[i], pinv), p);
+    } else {
+        for (int i = 1; i <= dB; i++) {
+            u128 s = (u128)ua * (uint64_t)B[i - 1] + (u128)ub * (uint64_t)B[i];
+            A[i] = sub_mod(A[i], dz::rec_reduce128((uint64_t)(s >> 64), (uint64_t)s, pinv), p);
+        }
+    }
     A[dB + 1] = sub_mod(A[dB + 1], dz::mulrec(a, B[dB], pinv), p);
     d = trim(A, d);
     if (d == dA) printf("polsubmul failure: dAin=%d dAout=%d\n", d, d);

@@ -39,6 +39,41 @@ struct Acc3 {
     }
 };
 
+// An exact sum of products below 2^62 (residues modulo p <= 0x7FFFFFFF), h*2^64 + l.
+struct Acc2 {
+    uint64_t l = 0, h = 0;
+
+    inline void add(uint64_t a, uint64_t b) {
+        uint64_t t = a * b;
+#if defined(__x86_64__) && defined(__GNUC__)
+        __asm__("addq %2, %0\n\tadcq $0, %1" : "+r"(l), "+r"(h) : "r"(t) : "cc");
+#else
+        l += t;
+        h += l < t;
+#endif
+    }
+    inline int64_t reduce(const Reciprocal1 &r) const { return rec_reduce128_any(h, l, r); }
+};
+
+// acc += sum_{t < n} a[t]*b[-t] for residues below 2^31.
+static inline void dot_rev_narrow(Acc2 &acc, const int64_t *a, const int64_t *b, int n) {
+    int t = 0;
+    for (; t + 2 <= n; t += 2) {
+        acc.add((uint64_t)a[t], (uint64_t)b[-t]);
+        acc.add((uint64_t)a[t + 1], (uint64_t)b[-t - 1]);
+    }
+    if (t < n) acc.add((uint64_t)a[t], (uint64_t)b[-t]);
+}
+
+// The two-column form of dot_rev_narrow.
+static inline void dot2_rev_narrow(Acc2 &c1, Acc2 &c0, const int64_t *a, const int64_t *b, int n) {
+    for (int t = 0; t < n; t++) {
+        const uint64_t at = (uint64_t)a[t];
+        c1.add(at, (uint64_t)b[-t]);
+        c0.add(at, (uint64_t)b[-t - 1]);
+    }
+}
+
 // acc += sum_{t < n} a[t]*b[-t].
 static inline void dot_rev(Acc3 &acc, const int64_t *a, const int64_t *b, int n) {
     int t = 0;

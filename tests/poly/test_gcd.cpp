@@ -52,6 +52,26 @@ TEST(Gcd, MonicGcdMatchesEuclid) {
             }
 }
 
+TEST(Gcd, ModuloTwo) {
+    dztest::Rng rng(26);
+    for (const GcdCase &c : kGcd) {
+        SCOPED_TRACE(testing::Message() << "dA=" << c.dA << " dB=" << c.dB << " g=" << c.g);
+        Pair pr = make_pair(rng, c.dA, c.dB, c.g, 2, false);
+        const int dA = naive::deg(pr.A), dB = naive::deg(pr.B), m = (dA > dB ? dA : dB) + 1;
+        Poly want = naive::gcd(pr.A, pr.B, 2);
+        std::vector<int64_t> A(pr.A), B(pr.B);
+        int d = polgcd64s(A.data(), B.data(), dA, dB, 2);
+        EXPECT_EQ(naive::take(A.data(), d), want);
+        std::vector<int64_t> A2(pr.A), B2(pr.B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1),
+            W((size_t)(m + dA + 1));
+        int dG, dS, dT;
+        polgcdext64s(A2.data(), B2.data(), dA, dB, G.data(), S.data(), T.data(), &dG, &dS, &dT, W.data(), 2);
+        EXPECT_EQ(naive::take(G.data(), dG), want);
+        Poly s = naive::take(S.data(), dS), t = naive::take(T.data(), dT);
+        EXPECT_EQ(naive::add(naive::mul(s, pr.A, 2), naive::mul(t, pr.B, 2), 2), want);
+    }
+}
+
 TEST(Gcd, SmallExamples) {
     const int64_t p = 7;
     int64_t A[3] = {p - 1, 0, 1}, B[2] = {p - 1, 1};
