@@ -279,6 +279,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     fa.C = U; // may run on over the regions after U, none of which is needed any more
     fa.column = scratch;
     fa.scratch = scratch;
+    fa.pack = aShift; // A is not needed any more
     fa.n = n;
     fa.dx = dx;
     fa.dy = dy;

@@ -52,6 +52,7 @@ struct FinishArgs {
     int64_t *C;          // content buffer, 2*dy+1 words
     int64_t *column;     // column buffer, 2*dy+1 words (may be scratch)
     int64_t *scratch;    // scratch of Content and of the shift back
+    int64_t *pack;       // (dfx+1)*(dy+1) words for a factor packed for its shift back
     int n, dx, dy, dfx;
     uint64_t alpha, p;
 };

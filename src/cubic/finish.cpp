@@ -78,7 +78,16 @@ int finish_factors(const FinishArgs &a) {
     // Back to powers of y, and the row degrees.
     for (int j = 0; j < n; j++) {
         int64_t *Lj = a.L + j * block;
-        if (a.alpha != 0) altDiv2(Lj, dx, dy, p - (int64_t)a.alpha, a.scratch, p);
+        if (a.alpha != 0 && ly[j] > 0) {
+            // The factor has rows 0..ly[j] and columns 0..dfx; the shift of that part alone,
+            // packed, gives the words of the shift of the whole block.
+            const int w = dfx + 1;
+            for (int t = 0; t <= ly[j]; t++)
+                memcpy(a.pack + (int64_t)t * w, Lj + (int64_t)t * (dx + 1), (size_t)w * sizeof(int64_t));
+            altDiv2(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
+            for (int t = 0; t <= ly[j]; t++)
+                memcpy(Lj + (int64_t)t * (dx + 1), a.pack + (int64_t)t * w, (size_t)w * sizeof(int64_t));
+        }
         for (int t = 0; t <= ly[j]; t++) {
             int64_t d = -1;
             for (int i = dfx; i >= 0; i--)

@@ -13,7 +13,12 @@ namespace {
 
 const uint64_t kExactBound = (uint64_t)1 << 50; // below it, sums of products need no folding
 
-inline int grow_lg(int64_t need) { return log2N(need) + 1; }
+// Grows a node so that it can hold index need (capacity 2^(log2N(need) + 1) when it must
+// move); the common case, room enough, stays inline.
+inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, const int64_t *end) {
+    if (*cap > need) return V;
+    return extend_space(V, cursor, cap, need, dV, log2N(need) + 1, end);
+}
 
 // Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
 template <bool Fold>
@@ -42,12 +47,11 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
                const int *degY, int dfx, int dx, int dy, uint64_t p, const int64_t *end) {
     if (n <= 0) return;
     const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
-    const int lg = grow_lg(k);
     // The point x = 0 takes the constant terms.
     for (int j = 0; j < n; j++) {
         int64_t c = L[j * block + (int64_t)k * (dx + 1)];
         if (c == 0) continue;
-        nodes[j] = extend_space(nodes[j], cursor, &capacities[j], k, nodeDegs[j], lg, end);
+        nodes[j] = grow(nodes[j], cursor, &capacities[j], k, nodeDegs[j], end);
         nodeDegs[j] = k;
         nodes[j][k] = c;
     }
@@ -59,8 +63,8 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
         for (int j = 0; j < n; j++) {
             if (degY[j] != k) continue;
             int64_t ip = bp + j, im = bm + j;
-            nodes[ip] = extend_space(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], lg, end);
-            nodes[im] = extend_space(nodes[im], cursor, &capacities[im], k, nodeDegs[im], lg, end);
+            nodes[ip] = grow(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], end);
+            nodes[im] = grow(nodes[im], cursor, &capacities[im], k, nodeDegs[im], end);
             nodeDegs[ip] = k;
             nodeDegs[im] = k;
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
@@ -88,8 +92,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 const int left = b + 2 * l, right = left + 1, par = top + l;
                 const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
                 const int64_t need = dl + dr;
-                nodes[par] = extend_space(nodes[par], &cur, &capacities[par], need, nodeDegs[par],
-                                          grow_lg(need), end);
+                nodes[par] = grow(nodes[par], &cur, &capacities[par], need, nodeDegs[par], end);
                 nodeDegs[par] = need;
                 if (need >= k) {
                     int lo = (int)(k - dr > 0 ? k - dr : 0);
@@ -101,7 +104,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 const int last = top - 1, par = top + c / 2;
                 const int64_t d = nodeDegs[last];
                 nodes[par] =
-                    extend_space(nodes[par], &cur, &capacities[par], d, nodeDegs[par], grow_lg(d), end);
+                    grow(nodes[par], &cur, &capacities[par], d, nodeDegs[par], end);
                 nodeDegs[par] = d;
                 if (d >= k) nodes[par][k] = nodes[last][k];
             }
@@ -124,8 +127,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             const int64_t dlt = add_mod(mul_mod_hw(nodes[left][0], delta[2 * l + 1], P),
                                         mul_mod_hw(nodes[right][0], delta[2 * l], P), P);
             const int64_t need = nodeDegs[left] + nodeDegs[right];
-            nodes[par] = extend_space(nodes[par], cursor, &capacities[par], need, nodeDegs[par],
-                                      grow_lg(need), end);
+            nodes[par] = grow(nodes[par], cursor, &capacities[par], need, nodeDegs[par], end);
             nodeDegs[par] = need;
             if (need >= k) nodes[par][k] = add_mod(nodes[par][k], dlt, P);
             delta[l] = dlt;
@@ -134,7 +136,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             const int last = top - 1, par = top + c / 2;
             const int64_t d = nodeDegs[last];
             delta[c / 2] = delta[c - 1];
-            nodes[par] = extend_space(nodes[par], cursor, &capacities[par], d, nodeDegs[par], grow_lg(d), end);
+            nodes[par] = grow(nodes[par], cursor, &capacities[par], d, nodeDegs[par], end);
             nodeDegs[par] = d;
             if (d >= k) nodes[par][k] = nodes[last][k];
         }
