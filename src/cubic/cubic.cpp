@@ -180,7 +180,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     if (alpha != 0) altDiv2(aShift, dx, dy, (int64_t)alpha, scratch, P);
 
     // Seeds of the trees: the rows 0 at every point, and coefficient 0 of every inner node.
-    fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, seriesEnd);
+    fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
     for (int64_t j = 0; j < npts; j++)
         get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, seriesEnd);
 
@@ -253,9 +253,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         // within dz, the budget of the series area.
         if (sumDeg > dz) break;
 
-        fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, seriesEnd);
+        fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
         for (int64_t j = 0; j < npts; j++)
-            propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, U, seriesEnd);
+            propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, U, seriesEnd);
     }
     if (stats) {
         stats->seriesWords = R.seriesWords;

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "dizida2.h"
+
 namespace dz {
 
 // The regions of the lifting workspace, in the order in which they are laid out.
@@ -32,14 +34,14 @@ int64_t *extend_space(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, 
 // FastEval and getCoeff3 with the end of the series area, as the lifting runs them.
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
                const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
-               const int *degY, int dfx, int dx, int dy, uint64_t p, const int64_t *end);
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end);
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
                    int k, uint64_t p, const int64_t *end);
 
 // The correction propagation of one point tree after the leaves received coefficient k.
 // delta: n words of scratch.
 void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
-               uint64_t p, int64_t *delta, const int64_t *end);
+               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end);
 
 // The finishing of a successful lifting: its inputs and where its buffers lie.
 struct FinishArgs {

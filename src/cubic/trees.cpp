@@ -22,7 +22,8 @@ inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, i
 
 // Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
 template <bool Fold>
-inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, int64_t &E, int64_t &O) {
+inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, const Reciprocal1 &pr, int64_t &E,
+                     int64_t &O) {
     WideAcc e, o;
     e.l = (uint64_t)r[0];
     o.l = d >= 1 ? (uint64_t)r[1] : 0;
@@ -36,15 +37,15 @@ inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, int6
         }
     }
     if (t == d) e.add(r[t], w[t / 2]);
-    E = e.reduce(p);
-    O = o.reduce(p);
+    E = e.reduce_rec(p, pr);
+    O = o.reduce_rec(p, pr);
 }
 
 } // namespace
 
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
                const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
-               const int *degY, int dfx, int dx, int dy, uint64_t p, const int64_t *end) {
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end) {
     if (n <= 0) return;
     const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
     // The point x = 0 takes the constant terms.
@@ -70,10 +71,10 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
             int64_t E, O;
             if (p < kExactBound)
-                even_odd<false>(r, degRow[j], w, p, E, O);
+                even_odd<false>(r, degRow[j], w, p, pr, E, O);
             else
-                even_odd<true>(r, degRow[j], w, p, E, O);
-            int64_t s = mul_mod_hw(O, g, (int64_t)p);
+                even_odd<true>(r, degRow[j], w, p, pr, E, O);
+            int64_t s = mulrec(O, g, pr);
             nodes[ip][k] = add_mod(E, s, (int64_t)p);
             nodes[im][k] = sub_mod(E, s, (int64_t)p);
         }
@@ -116,7 +117,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
 }
 
 void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
-               uint64_t p, int64_t *delta, const int64_t *end) {
+               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end) {
     const int64_t P = (int64_t)p;
     for (int i = 0; i < n; i++) delta[i] = nodeDegs[i] == k ? nodes[i][k] : 0;
     int b = 0;
@@ -124,8 +125,14 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
         const int top = b + c;
         for (int l = 0; l < c / 2; l++) {
             const int left = b + 2 * l, right = left + 1, par = top + l;
-            const int64_t dlt = add_mod(mul_mod_hw(nodes[left][0], delta[2 * l + 1], P),
-                                        mul_mod_hw(nodes[right][0], delta[2 * l], P), P);
+            const int64_t dl = delta[2 * l], dr = delta[2 * l + 1];
+            int64_t dlt = 0;
+            if (dl != 0 || dr != 0) {
+                WideAcc acc;
+                acc.add(nodes[left][0], dr);
+                acc.add(nodes[right][0], dl);
+                dlt = acc.reduce_rec(p, pr);
+            }
             const int64_t need = nodeDegs[left] + nodeDegs[right];
             nodes[par] = grow(nodes[par], cursor, &capacities[par], need, nodeDegs[par], end);
             nodeDegs[par] = need;
@@ -152,7 +159,7 @@ void FastEval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *n
               const int64_t *powers, int k, int n, int treeSize, const int *degRow, const int *degY, int dfx,
               int dx, int dy, uint64_t p) {
     dz::fast_eval(nodes, cursor, capacities, nodeDegs, L, powers, k, n, treeSize, degRow, degY, dfx, dx, dy,
-                  p, nullptr);
+                  p, recip1((int64_t)p), nullptr);
 }
 
 int64_t getCoeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,

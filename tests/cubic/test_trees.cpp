@@ -126,6 +126,7 @@ TEST(CubicTrees, RevealedRowsMatchTruncatedProducts) {
             std::vector<int64_t> w = powers_of_squares(T.m, dfx, p);
             std::vector<int64_t> delta((size_t)n);
             const int64_t *end = T.area.data() + T.area.size();
+            const Reciprocal1 pr = recip1(p);
             // The truncated series of every factor at every point, for the reference.
             auto value = [&](int j, int t, int64_t x) {
                 return eval_row(L.data() + j * block + t * row, dfx, x, p);
@@ -133,7 +134,7 @@ TEST(CubicTrees, RevealedRowsMatchTruncatedProducts) {
             auto point = [&](int b) -> int64_t { return b == 0 ? 0 : (b % 2 ? (b + 1) / 2 : p - b / 2); };
             for (int j = 0; j < n; j++) degRow[(size_t)j] = dfx;
             dz::fast_eval(T.nodes.data(), &T.cursor, T.caps.data(), T.degs.data(), L.data(), w.data(), 0, n, T.ts,
-                          degRow.data(), degY.data(), dfx, dx, dy, (uint64_t)p, end);
+                          degRow.data(), degY.data(), dfx, dx, dy, (uint64_t)p, pr, end);
             for (int b = 0; b <= T.m; b++)
                 dz::get_coeff3(T.nodes.data() + b * T.ts, T.cursor, T.caps.data() + b * T.ts,
                                T.degs.data() + b * T.ts, n, 0, (uint64_t)p, end);
@@ -157,10 +158,10 @@ TEST(CubicTrees, RevealedRowsMatchTruncatedProducts) {
                 if (k > dyf) continue;
                 for (int j = 0; j < n; j++) degY[(size_t)j] = k;
                 dz::fast_eval(T.nodes.data(), &T.cursor, T.caps.data(), T.degs.data(), L.data(), w.data(), k, n,
-                              T.ts, degRow.data(), degY.data(), dfx, dx, dy, (uint64_t)p, end);
+                              T.ts, degRow.data(), degY.data(), dfx, dx, dy, (uint64_t)p, pr, end);
                 for (int b = 0; b <= T.m; b++)
                     dz::propagate(T.nodes.data() + b * T.ts, &T.cursor, T.caps.data() + b * T.ts,
-                                  T.degs.data() + b * T.ts, n, k, (uint64_t)p, delta.data(), end);
+                                  T.degs.data() + b * T.ts, n, k, (uint64_t)p, pr, delta.data(), end);
             }
             EXPECT_LE(T.cursor, end);
         }
