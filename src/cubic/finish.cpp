@@ -65,7 +65,8 @@ int finish_factors(const FinishArgs &a) {
     }
     // What is left of lc^(n-1) divides the last factor.
     int64_t *Ll = a.L + (int64_t)(n - 1) * block;
-    for (int i = 0; i <= dfx; i++) divide_column(Ll, i, dx, ny, R, dL, a.column, p);
+    if (!(dL == 0 && R[0] == 1)) // a division by the constant 1 changes nothing
+        for (int i = 0; i <= dfx; i++) divide_column(Ll, i, dx, ny, R, dL, a.column, p);
     ly[n - 1] -= dL;
 
     // Every factor must fit in dy + 1 rows, the room of dLx.
@@ -142,7 +143,8 @@ int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_t p, in
         C[0] = 1;
         return 0;
     }
-    for (int j = i + 1; j <= dfx; j++) {
+    // Once the gcd is the constant 1 it stays 1: the remaining columns change nothing.
+    for (int j = i + 1; j <= dfx && !(g == 0 && C[0] == 1); j++) {
         int e = dz::gather_column(P, j, dx, ny, W);
         if (e >= 0) g = polgcd64s(C, W, g, e, p);
     }
