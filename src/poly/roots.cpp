@@ -85,7 +85,7 @@ int polroots64s(int64_t *F, int dF, int64_t *R, int64_t *W, int64_t p) {
     printf("roots: deg(f)=%d\n", dF);
     if (dF >= 1 && F[0] == 0) {
         int i = 1;
-        while (F[i] == 0) i++;
+        while (i < dF && F[i] == 0) i++;
         R[0] = 0;
         return 1 + polroots64s(F + i, dF - i, R + 1, W, p);
     }
