@@ -304,10 +304,14 @@ Plan check_problem(Problem &pr) {
         }
     pl.ok = true;
 
+    // The quartic lifting's factors and partial products take about 2*n frames of A.
+    const double quartic_words = 2.0 * n * (dx + 1) * (dy + 1);
     if (pl.dlc > 0) {
         pl.quartic_why = "the leading coefficient of A in x depends on y; the quartic lifting needs a constant one";
     } else if (n < 2) {
         pl.quartic_why = "the quartic lifting needs at least 2 factors";
+    } else if (quartic_words > 16.0 * (double)kMaxProblemWords) {
+        pl.quartic_why = "the problem is too large for the quartic lifting's memory";
     } else {
         pl.quartic = true;
     }
