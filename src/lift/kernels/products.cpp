@@ -76,6 +76,22 @@ void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, i
 
 } // namespace dz
 
+namespace {
+
+// (h*2^64 + l) mod p for h < p: one hardware division, whose quotient fits in a word.
+inline int64_t mod_hw(uint64_t h, uint64_t l, uint64_t p) {
+#if defined(__x86_64__)
+    uint64_t q, r;
+    __asm__("divq %[p]" : "=a"(q), "=d"(r) : "a"(l), "d"(h), [p] "r"(p) : "cc");
+    (void)q;
+    return (int64_t)r;
+#else
+    return (int64_t)((((dz::u128)h << 64) | l) % p);
+#endif
+}
+
+} // namespace
+
 extern "C" {
 
 int fastPolyMult(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
@@ -120,7 +136,7 @@ int64_t convol64s(const int64_t *A, const int64_t *B, int lo, int64_t hi, int64_
         }
     }
     if (H >= up) H %= up;
-    return (int64_t)((((dz::u128)H << 64) | Lw) % up);
+    return mod_hw(H, Lw, up);
 }
 
 } // extern "C"
