@@ -107,3 +107,43 @@ TEST(Convol64s, BothModesGiveTheExactSum) {
 }
 
 } // namespace
+
+// The internal sum-of-products kernel of the liftings (direct and Karatsuba sums) against
+// per-term products, with operands long enough for several splitting levels.
+#include "lift/kernels/products.h"
+
+namespace {
+
+TEST(ProductSum, MatchesNaiveSumsOfProducts) {
+    dztest::Rng rng(8);
+    for (int64_t p : std::vector<int64_t>{101, 2147483647LL, kP62, kP63})
+        for (int da : {0, 5, 23, 24, 47, 48, 50, 95, 96, 101, 200})
+            for (int nt : {1, 2, 7}) {
+                std::vector<Vec> as, bs;
+                std::vector<dz::ProductTerm> terms;
+                int dC = 0;
+                for (int t = 0; t < nt; t++) {
+                    int a_deg = t == 0 ? da : (int)rng.below(da + 1) - (t == 2 ? 1 : 0);
+                    int b_deg = (int)rng.below(3 * da + 5);
+                    as.push_back(a_deg >= 0 ? rng.vec(a_deg + 1, p) : Vec{});
+                    bs.push_back(rng.vec(b_deg + 1, p));
+                    if (t == 1 && p == kP63) std::fill(as.back().begin(), as.back().end(), p - 1);
+                    dC = std::max(dC, a_deg + b_deg);
+                }
+                for (int t = 0; t < nt; t++)
+                    terms.push_back(dz::ProductTerm{as[t].empty() ? nullptr : as[t].data(), bs[t].data(), (int)as[t].size() - 1,
+                                                    (int)bs[t].size() - 1});
+                Vec C0 = rng.vec(dC + 1, p), C(C0);
+                C.push_back(4242);
+                dz::product_sum_acc(terms.data(), nt, C.data(), dC, p, recip1(p));
+                Vec want(C0);
+                for (int t = 0; t < nt; t++) {
+                    Vec pr = mul(as[t], bs[t], p);
+                    for (size_t k = 0; k < pr.size(); k++) want[k] = addm(want[k], pr[k], p);
+                }
+                want.push_back(4242);
+                ASSERT_EQ(C, want) << "p=" << p << " da=" << da << " nt=" << nt;
+            }
+}
+
+} // namespace

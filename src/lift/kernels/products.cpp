@@ -2,6 +2,8 @@
 // bounded convolution sum) and the internal sum-of-products kernels behind them.
 #include "lift/kernels/products.h"
 
+#include <vector>
+
 namespace dz {
 
 namespace {
@@ -31,6 +33,128 @@ void sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p
             dot_down(acc, T.a + lo, T.b + (k - lo), hi - lo + 1);
         }
         if (any) C[k] = add_mod(C[k], acc.reduce((uint64_t)p, r), p);
+    }
+}
+
+// ---- Karatsuba sums ---------------------------------------------------------------------
+//
+// R = (sum_t a_t*b_t) mod p for blocks a_t, b_t of h words each (2h - 1 residues out). Below
+// kKaraMin words the sum is taken directly, one reduction per coefficient; above, each block
+// is split into a low part of h0 = ceil(h/2) words and a high part of h - h0 words and the
+// three half-size sums R0 = sum a0*b0, R2 = sum a1*b1, R1 = sum (a0+a1)*(b0+b1) give
+// R = R0 + x^h0*(R1 - R0 - R2) + x^(2*h0)*R2. Every coefficient is an exact residue, so the
+// result is the same as that of the direct sum.
+
+const int kKaraMin = 24;
+// Terms whose first operands reach this many words go through the Karatsuba sums.
+const int kKaraTerms = 48;
+
+// Scratch words for the sums of one level and all levels below it.
+int64_t kara_scratch(int nt, int h) {
+    int64_t w = 0;
+    while (h >= kKaraMin) {
+        const int h0 = (h + 1) / 2;
+        w += 2 * (int64_t)nt * h0 + 3 * (2 * (int64_t)h0 - 1);
+        h = h0;
+    }
+    return w;
+}
+
+template <class Acc>
+void ksum_direct(const int64_t *const *A, const int64_t *const *B, int nt, int h, int64_t *R, int64_t p,
+                 const Reciprocal1 &r) {
+    for (int c = 0; c <= 2 * h - 2; c++) {
+        const int lo = c - (h - 1) > 0 ? c - (h - 1) : 0;
+        const int hi = c < h - 1 ? c : h - 1;
+        Acc acc;
+        for (int t = 0; t < nt; t++) dot_down(acc, A[t] + lo, B[t] + (c - lo), hi - lo + 1);
+        R[c] = acc.reduce((uint64_t)p, r);
+    }
+}
+
+void ksum(const int64_t **A, const int64_t **B, int nt, int h, int64_t *R, int64_t *scratch, int64_t p,
+          const Reciprocal1 &r) {
+    if (h < kKaraMin) {
+        if (sum_fits_128((int64_t)nt * h, p))
+            ksum_direct<Acc2>(A, B, nt, h, R, p, r);
+        else
+            ksum_direct<Acc3>(A, B, nt, h, R, p, r);
+        return;
+    }
+    const int h0 = (h + 1) / 2, h1 = h - h0;
+    // Sums of the halves, h0 words each (the high half padded with a zero when h is odd).
+    int64_t *sa = scratch, *sb = sa + (int64_t)nt * h0;
+    int64_t *R0 = sb + (int64_t)nt * h0, *R1 = R0 + (2 * h0 - 1), *R2 = R1 + (2 * h0 - 1);
+    int64_t *rest = R2 + (2 * h0 - 1);
+    for (int t = 0; t < nt; t++) {
+        int64_t *x = sa + (int64_t)t * h0, *y = sb + (int64_t)t * h0;
+        for (int i = 0; i < h1; i++) {
+            x[i] = add_mod(A[t][i], A[t][h0 + i], p);
+            y[i] = add_mod(B[t][i], B[t][h0 + i], p);
+        }
+        if (h1 < h0) {
+            x[h1] = A[t][h1];
+            y[h1] = B[t][h1];
+        }
+    }
+    // Pointer tables for the calls below: the caller's arrays have nt entries of room per
+    // splitting level beyond this one.
+    const int64_t **A1 = A + nt, **B1 = B + nt;
+    for (int t = 0; t < nt; t++) {
+        A1[t] = A[t] + h0;
+        B1[t] = B[t] + h0;
+    }
+    if (h1 > 0) ksum(A1, B1, nt, h1, R2, rest, p, r);
+    for (int t = 0; t < nt; t++) {
+        A1[t] = sa + (int64_t)t * h0;
+        B1[t] = sb + (int64_t)t * h0;
+    }
+    ksum(A1, B1, nt, h0, R1, rest, p, r);
+    ksum(A, B, nt, h0, R0, rest, p, r);
+    // R1 = R1 - R0 - R2 (the middle part).
+    for (int c = 0; c <= 2 * h0 - 2; c++) R1[c] = sub_mod(R1[c], R0[c], p);
+    for (int c = 0; h1 > 0 && c <= 2 * h1 - 2; c++) R1[c] = sub_mod(R1[c], R2[c], p);
+    for (int c = 0; c <= 2 * h - 2; c++) R[c] = 0;
+    for (int c = 0; c <= 2 * h0 - 2; c++) R[c] = R0[c];
+    for (int c = 0; c <= 2 * h0 - 2; c++) R[h0 + c] = add_mod(R[h0 + c], R1[c], p);
+    for (int c = 0; h1 > 0 && c <= 2 * h1 - 2; c++) R[2 * h0 + c] = add_mod(R[2 * h0 + c], R2[c], p);
+}
+
+// product_sum_acc by Karatsuba sums: every a_t is padded to h = max(da) + 1 words, every b_t
+// cut into blocks of h words; block c of all terms makes one sum, added at offset c*h.
+void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p, const Reciprocal1 &r) {
+    int h = 0, nblocks = 0;
+    for (int t = 0; t < nterms; t++) h = terms[t].da + 1 > h ? terms[t].da + 1 : h;
+    for (int t = 0; t < nterms; t++) {
+        const int nb = (terms[t].db + h) / h;
+        nblocks = nb > nblocks ? nb : nblocks;
+    }
+    const int64_t pad = (int64_t)nterms * h;
+    std::vector<int64_t> buf((size_t)(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h)));
+    int64_t *Ap = buf.data(), *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
+    // Each splitting level takes nterms more pointers of either kind.
+    int levels = 1;
+    for (int g = h; g >= kKaraMin; g = (g + 1) / 2) levels++;
+    std::vector<const int64_t *> ptrs((size_t)2 * levels * nterms);
+    const int64_t **PA = ptrs.data(), **PB = PA + (int64_t)levels * nterms;
+    for (int t = 0; t < nterms; t++) {
+        int64_t *a = Ap + (int64_t)t * h;
+        for (int i = 0; i < h; i++) a[i] = i <= terms[t].da ? terms[t].a[i] : 0;
+    }
+    for (int c = 0; c < nblocks; c++) {
+        int m = 0;
+        for (int t = 0; t < nterms; t++) {
+            const int from = c * h;
+            if (from > terms[t].db) continue;
+            int64_t *b = Bp + (int64_t)m * h;
+            for (int i = 0; i < h; i++) b[i] = from + i <= terms[t].db ? terms[t].b[from + i] : 0;
+            PA[m] = Ap + (int64_t)t * h;
+            PB[m] = b;
+            m++;
+        }
+        if (m == 0) continue;
+        ksum(PA, PB, m, h, R, scratch, p, r);
+        for (int i = 0; i <= 2 * h - 2 && c * h + i <= dC; i++) C[c * h + i] = add_mod(C[c * h + i], R[i], p);
     }
 }
 
@@ -68,7 +192,11 @@ void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, i
             return;
         }
     }
-    if (sum_fits_128(most, p))
+    int maxda = -1;
+    for (int t = 0; t < nterms; t++) maxda = terms[t].da > maxda ? terms[t].da : maxda;
+    if (maxda + 1 >= kKaraTerms)
+        product_sum_kara(terms, nterms, C, dC, p, r);
+    else if (sum_fits_128(most, p))
         sum_acc<Acc2>(terms, nterms, C, dC, p, r);
     else
         sum_acc<Acc3>(terms, nterms, C, dC, p, r);
