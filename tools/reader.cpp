@@ -43,7 +43,10 @@ std::string describe_char(unsigned char ch) {
 
 class Lexer {
   public:
-    explicit Lexer(const std::string &text) : s_(text) {}
+    // A byte-order mark at the very start is passed over.
+    explicit Lexer(const std::string &text) : s_(text) {
+        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) i_ = 3;
+    }
 
     // The next token; a character that starts no token gives Tok::Bad.
     Token next() {

@@ -70,6 +70,13 @@ TEST(Reader, LibraryPrintSyntax) {
     EXPECT_EQ(pt.F[0], (Poly{1, 3}));
     EXPECT_EQ(pt.F[1], (Poly{0, 1}));
     EXPECT_FALSE(pt.has_factors);
+    // Line ends of other systems and a byte-order mark change nothing.
+    std::string crlf = "\xEF\xBB\xBF";
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ProblemText pt2;
+    ASSERT_TRUE(read_problem(crlf, pt2, d)) << d.message;
+    EXPECT_TRUE(same(pt2.A, pt.A));
+    EXPECT_EQ(pt2.F, pt.F);
 }
 
 TEST(Reader, FreeFormAndReduction) {
