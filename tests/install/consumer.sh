@@ -23,4 +23,8 @@ fi
 cmake -S "$here" -B "$work/cm" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_C_FLAGS="${extra[*]}" >/dev/null
 cmake --build "$work/cm" >/dev/null
 "$work/cm/consumer" >/dev/null
+# The installed tools find the installed library by themselves.
+if [ -x "$work/prefix/bin/dizida-example" ]; then
+  env -u LD_LIBRARY_PATH "$work/prefix/bin/dizida-example" >/dev/null
+fi
 echo "installed tree usable through pkg-config and find_package"
