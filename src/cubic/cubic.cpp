@@ -186,9 +186,16 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
 
     int64_t *ck = R.ck, *U = R.U, *interp = R.interp, *pv = R.pointValues;
     int sumDeg = 0;
+    bool complete = false; // the leaves are final and the trees hold whole products
     for (int k = 1; k <= dz; k++) {
-        for (int64_t j = 0; j < npts; j++)
-            pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, seriesEnd);
+        if (complete)
+            for (int64_t j = 0; j < npts; j++) {
+                const int64_t root = j * ts + ts - 1;
+                pv[j] = degs[root] >= k ? nodes[root][k] : 0;
+            }
+        else
+            for (int64_t j = 0; j < npts; j++)
+                pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, seriesEnd);
         LagInterpEval(R.lagTable, pv, interp, m, scratch, p, &counterInterp);
 
         // The coefficient of y^k of lc^(n-1)*A, less that of the product.
@@ -256,6 +263,12 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
         for (int64_t j = 0; j < npts; j++)
             propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, U, seriesEnd);
+        // With the degrees at dz no row can be written any more without failing: the rest of
+        // every root series is fixed, and is formed at once.
+        if (sumDeg == dz && k < dz) {
+            for (int64_t j = 0; j < npts; j++) complete_products(nodes + j * ts, degs + j * ts, n, p);
+            complete = true;
+        }
     }
     if (stats) {
         stats->seriesWords = R.seriesWords;

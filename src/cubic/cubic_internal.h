@@ -64,6 +64,10 @@ struct FinishArgs {
 // dLy unwritten) when a factor comes out with a y-degree outside 0..dy.
 int finish_factors(const FinishArgs &a);
 
+// Once the leaves of a point tree are final: every inner node becomes the full product of
+// its children (whole products instead of one coefficient per step; the same values).
+void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, uint64_t p);
+
 // What one lifting used, for the tests: the words of the series area and of the bump area
 // actually carved.
 struct CubicStats {

@@ -151,6 +151,23 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
     }
 }
 
+void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, uint64_t p) {
+    int b = 0;
+    for (int c = n; c > 1; c = (int)ceil2(c)) {
+        const int top = b + c;
+        for (int l = 0; l < c / 2; l++) {
+            const int left = b + 2 * l, right = left + 1, par = top + l;
+            // The parent already has room for its degree, the sum of its children's.
+            polmul64s(nodes[left], nodes[right], nodes[par], (int)nodeDegs[left], (int)nodeDegs[right], (int64_t)p);
+        }
+        if (c & 1) {
+            const int last = top - 1, par = top + c / 2;
+            for (int64_t t = 0; t <= nodeDegs[last]; t++) nodes[par][t] = nodes[last][t];
+        }
+        b = top;
+    }
+}
+
 } // namespace dz
 
 extern "C" {
