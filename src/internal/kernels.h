@@ -107,6 +107,28 @@ static inline int64_t rec_reduce128_any(uint64_t h, uint64_t l, const Reciprocal
     return rec_reduce128(h, l, r);
 }
 
+// ---- multiplication by a fixed residue (precomputed quotient) --------------------------
+
+// floor(w * 2^64 / p) for a residue w, the companion of w in mulmod_fixed.
+static inline uint64_t fixed_companion(int64_t w, int64_t p) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    uint64_t q, r;
+    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"((uint64_t)0), "d"((uint64_t)w), "r"((uint64_t)p) : "cc");
+    (void)r;
+    return q;
+#else
+    return (uint64_t)(((u128)(uint64_t)w << 64) / (uint64_t)p);
+#endif
+}
+
+// (x * w) mod p for residues x, w with wq = fixed_companion(w, p): the estimated quotient
+// is short by at most one, so one conditional subtraction finishes (p < 2^63).
+static inline int64_t mulmod_fixed(int64_t x, int64_t w, uint64_t wq, int64_t p) {
+    uint64_t q = (uint64_t)(((u128)(uint64_t)x * wq) >> 64);
+    uint64_t r = (uint64_t)x * (uint64_t)w - q * (uint64_t)p;
+    return (int64_t)(r >= (uint64_t)p ? r - (uint64_t)p : r);
+}
+
 // ---- wide accumulator -----------------------------------------------------------------
 
 // A 128-bit sum of products of residues, (h, l). Products are below 2^126, so two can be

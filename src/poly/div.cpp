@@ -8,6 +8,7 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "poly/product_kernels.h"
 
 using dz::add_mod;
 using dz::sub_mod;
@@ -17,6 +18,50 @@ namespace {
 inline int trim(const int64_t *A, int d) {
     while (d >= 0 && A[d] == 0) --d;
     return d;
+}
+
+// (sum_{j = lo .. hi} B[j]*a[-j]) mod p, exact and reduced once.
+template <class Acc, void (*Dot)(Acc &, const int64_t *, const int64_t *, int)>
+inline int64_t column(const int64_t *B, const int64_t *a, int lo, int hi, const Reciprocal1 &r) {
+    Acc acc;
+    if (lo <= hi) Dot(acc, B + lo, a - lo, hi - lo + 1);
+    return acc.reduce(r);
+}
+
+// The general division, in two passes over A.
+//  Quotient, k = dA down to dB: q_k = inv*(A[k] - sum_{j < dB} B[j]*q_{k+dB-j}). The one
+//  term that needs q_{k+1} (j = dB - 1) is taken out: q_k = c_k - b*q_{k+1} with
+//  b = inv*B[dB-1] and c_k = inv*(A[k] - the other terms), so that one step from one
+//  quotient coefficient to the next is a single multiplication by a fixed residue.
+//  Remainder, k = dB - 1 down to 0: A[k] - sum_j B[j]*q_{k-j}, columns independent of
+//  each other.
+// Every value is exact modulo p, so the words are those of the column-by-column division.
+template <class Acc, void (*Dot)(Acc &, const int64_t *, const int64_t *, int)>
+void divide(int64_t *A, const int64_t *B, int dA, int dB, int64_t p, const Reciprocal1 &r) {
+    const int e = dA - dB;
+    const int64_t lc = B[dB];
+    const int64_t inv = lc != 1 ? modinv64s(lc, p) : 1;
+    const uint64_t invq = dz::fixed_companion(inv, p);
+    if (dB == 0) {
+        if (lc != 1)
+            for (int k = dA; k >= 0; k--) A[k] = dz::mulmod_fixed(A[k], inv, invq, p);
+        return;
+    }
+    const int64_t b = dz::mulmod_fixed(B[dB - 1], inv, invq, p);
+    const uint64_t bq = dz::fixed_companion(b, p);
+    // Top coefficient: no earlier quotient term.
+    A[dA] = dz::mulmod_fixed(A[dA], inv, invq, p);
+    for (int k = dA - 1; k >= dB; k--) {
+        // terms j = max(0, k - e) .. dB - 2 read q at indices >= k + 2
+        const int lo = k - e > 0 ? k - e : 0;
+        int64_t s = column<Acc, Dot>(B, A + dB + k, lo, dB - 2, r);
+        int64_t c = dz::mulmod_fixed(sub_mod(A[k], s, p), inv, invq, p);
+        A[k] = sub_mod(c, dz::mulmod_fixed(A[k + 1], b, bq, p), p);
+    }
+    for (int k = dB - 1; k >= 0; k--) {
+        const int lo = k - e > 0 ? k - e : 0;
+        A[k] = sub_mod(A[k], column<Acc, Dot>(B, A + dB + k, lo, k, r), p);
+    }
 }
 
 } // namespace
@@ -32,33 +77,11 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
             if (B[i] != 0) A[i] = sub_mod(A[i], dz::mul_mod_hw(q, B[i], p), p);
         return trim(A, dA - 1);
     }
-    const int e = dA - dB;
-    const int64_t lc = B[dB];
-    const int64_t inv = lc != 1 ? modinv64s(lc, p) : 1;
-    const uint64_t up = (uint64_t)p;
-    for (int k = dA; k >= 0; k--) {
-        int lo = k - e > 0 ? k - e : 0, hi = k < dB - 1 ? k : dB - 1;
-        const int64_t *Q = A + dB + k; // Q[-j] is the entry paired with B[j]
-        int64_t t;
-        if (p <= 0x7FFFFFFF) {
-            dz::NarrowAcc acc(p, A[k]);
-            int j = lo;
-            for (; j + 1 <= hi; j += 2) acc.sub2(B[j], Q[-j], B[j + 1], Q[-j - 1]);
-            if (j == hi) acc.sub1(B[j], Q[-j]);
-            t = acc.residue(p);
-        } else {
-            dz::WideAcc acc;
-            int j = lo;
-            for (; j + 1 <= hi; j += 2) {
-                acc.add(B[j], Q[-j]);
-                acc.add(B[j + 1], Q[-j - 1]);
-                acc.fold(up);
-            }
-            if (j == hi) acc.add(B[j], Q[-j]);
-            t = sub_mod(A[k], acc.reduce(up), p);
-        }
-        A[k] = (k >= dB && lc != 1) ? dz::mul_mod_hw(t, inv, p) : t;
-    }
+    const Reciprocal1 r = recip1(p);
+    if (p <= 0x7FFFFFFF)
+        divide<dz::Acc2, dz::dot_rev_narrow>(A, B, dA, dB, p, r);
+    else
+        divide<dz::Acc3, dz::dot_rev>(A, B, dA, dB, p, r);
     return trim(A, dB - 1);
 }
 

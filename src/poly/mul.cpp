@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "internal/kernels.h"
 #include "poly/product_kernels.h"
 
@@ -45,6 +47,10 @@ void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C
                   const Reciprocal1 &r) {
     int k = dA + dB;
     if (p <= 0x7FFFFFFF) {
+        if (dA + dB >= 8) {
+            dz::mul_narrow_blocks(A, dA, B, dB, C, r);
+            return;
+        }
         for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow>(A, B, k, dA, dB, r, C);
     } else {
         for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev>(A, B, k, dA, dB, r, C);
@@ -52,27 +58,48 @@ void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C
     if (k == 0) C[0] = dz::mulrec(A[0], B[0], r);
 }
 
-// Schoolbook square: each cross product once, doubled, plus the middle term. B may be A.
-void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Reciprocal1 &r) {
-    for (int k = 2 * dA; k >= 0; k--) {
-        const int i = k - dA > 0 ? k - dA : 0, j = k < dA ? k : dA;
-        dz::Acc3 acc;
-        // cross products A[i + t]*A[j - t] with i + t < j - t
-        dz::dot_rev(acc, A + i, A + j, (j - i + 1) / 2);
-        acc.x = (acc.x << 1) | (acc.h >> 63);
-        acc.h = (acc.h << 1) | (acc.l >> 63);
-        acc.l <<= 1;
-        if (((j - i) & 1) == 0) acc.add((uint64_t)A[k / 2], (uint64_t)A[k / 2]);
-        B[k] = acc.reduce(r);
+// Schoolbook square: each cross product A[i]*A[k-i], i < k - i, once, doubled, plus the
+// middle term; two columns per pass as in the product. B may be A.
+void sqr_basecase(const int64_t *A, int dA, int64_t *B, int64_t p, const Reciprocal1 &r) {
+    if (p <= 0x7FFFFFFF && dA >= 4) {
+        dz::mul_narrow_blocks(A, dA, A, dA, B, r);
+        return;
     }
+    int k = 2 * dA;
+    for (; k >= 1; k -= 2) {
+        // cross ranges: column k, i in [lo1, m1]; column k - 1, i in [lo0, m0]
+        const int lo1 = k - dA > 0 ? k - dA : 0, m1 = (k - 1) / 2;
+        const int lo0 = k - 1 - dA > 0 ? k - 1 - dA : 0, m0 = (k - 2) / 2;
+        dz::Acc3 c1, c0;
+        if (m1 > m0 && m1 >= lo1) c1.add((uint64_t)A[m1], (uint64_t)A[k - m1]);
+        if (lo0 < lo1 && lo0 <= m0) c0.add((uint64_t)A[lo0], (uint64_t)A[k - 1 - lo0]);
+        const int hi = m1 < m0 ? m1 : m0;
+        if (lo1 <= hi) dz::dot2_rev(c1, c0, A + lo1, A + k - lo1, hi - lo1 + 1);
+        for (dz::Acc3 *c : {&c1, &c0}) {
+            c->x = (c->x << 1) | (c->h >> 63);
+            c->h = (c->h << 1) | (c->l >> 63);
+            c->l <<= 1;
+        }
+        if ((k & 1) == 0)
+            c1.add((uint64_t)A[k / 2], (uint64_t)A[k / 2]);
+        else
+            c0.add((uint64_t)A[(k - 1) / 2], (uint64_t)A[(k - 1) / 2]);
+        B[k] = c1.reduce(r);
+        B[k - 1] = c0.reduce(r);
+    }
+    if (k == 0) B[0] = dz::mulrec(A[0], A[0], r);
 }
 
 // ---- Karatsuba ------------------------------------------------------------------------
 // Products of length (number of coefficients) at least kKaraMin on the shorter side split
 // in halves; the three half products are exact residues, so the result is word for word
 // the schoolbook one. Lengths here count coefficients; C never overlaps the inputs.
-const int kKaraMul = 48;
-const int kKaraSqr = 64;
+// Crossovers, measured: the vector schoolbook product of the narrow moduli stays ahead up
+// to some 300 coefficients, the 128-bit one only to about 48 (products) and 96 (squares).
+const int kKaraWide = 48, kKaraNarrow = 300, kKaraSqrWide = 96, kKaraSqrNarrow = 300;
+// The shorter length from which a product splits.
+inline int kara_cutoff(int64_t p) { return p <= 0x7FFFFFFF ? kKaraNarrow : kKaraWide; }
+inline int kara_sqr_cutoff(int64_t p) { return p <= 0x7FFFFFFF ? kKaraSqrNarrow : kKaraSqrWide; }
 
 // C[0 .. n) = X[0 .. n) + Y[0 .. m) mod p, m <= n.
 inline void add_into(int64_t *C, const int64_t *X, int n, const int64_t *Y, int m, int64_t p) {
@@ -100,7 +127,7 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
         la = lb;
         lb = n;
     }
-    if (lb < kKaraMul) {
+    if (lb < kara_cutoff(p)) {
         mul_basecase(A, la - 1, B, lb - 1, C, p, r);
         return;
     }
@@ -138,8 +165,8 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
 }
 
 void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, int64_t p, const Reciprocal1 &r) {
-    if (la < kKaraSqr) {
-        sqr_basecase(A, la - 1, C, r);
+    if (la < kara_sqr_cutoff(p)) {
+        sqr_basecase(A, la - 1, C, p, r);
         return;
     }
     const int m = (la + 1) / 2, la1 = la - m;
@@ -163,7 +190,7 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
     const Reciprocal1 r = recip1(p);
-    if ((dA < dB ? dA : dB) + 1 < kKaraMul) {
+    if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
         mul_basecase(A, dA, B, dB, C, p, r);
     } else {
         // The halves are formed out of place: the result goes through a temporary.
@@ -178,8 +205,8 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
     if (dA < 0) return dA;
     const Reciprocal1 r = recip1(p);
-    if (dA + 1 < kKaraSqr) {
-        sqr_basecase(A, dA, B, r);
+    if (dA + 1 < kara_sqr_cutoff(p)) {
+        sqr_basecase(A, dA, B, p, r);
     } else {
         int64_t *T = array(kara_room(dA + 1, dA + 1));
         kara_sqr(A, dA + 1, T, T + 2 * dA + 1, p, r);

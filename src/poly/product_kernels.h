@@ -94,6 +94,10 @@ static inline void dot2_rev(Acc3 &c1, Acc3 &c0, const int64_t *a, const int64_t 
     }
 }
 
+// The schoolbook product C = A*B for p <= 0x7FFFFFFF, eight columns at a time in vector
+// registers when the processor has them (mul_narrow.cpp). C may be the same array as A or B.
+void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Reciprocal1 &r);
+
 } // namespace dz
 
 #endif // DZ_POLY_PRODUCT_KERNELS_H

@@ -40,7 +40,7 @@ struct DegPair {
 };
 const DegPair kPairs[] = {{-1, -1}, {-1, 3}, {4, -1}, {0, 0},   {0, 5},    {1, 1},    {2, 7},
                           {7, 2},   {15, 16}, {31, 30}, {40, 40}, {63, 64}, {100, 37}, {129, 200},
-                          {260, 255}};
+                          {260, 255}, {94, 47}, {100, 48}, {47, 47}, {340, 330}, {620, 305}};
 const Fill kFills[] = {Uniform, AllTop, HighHalf};
 
 // The result of one of the three product routines with C a fresh array of exactly
@@ -84,7 +84,7 @@ TEST(Products, MatchSchoolbookForEveryModulusAndAliasing) {
 
 TEST(Products, SquareEqualsProductAndMayBeInPlace) {
     dztest::Rng rng(2);
-    const int degs[] = {-1, 0, 1, 2, 3, 4, 5, 16, 17, 40, 64, 127, 300};
+    const int degs[] = {-1, 0, 1, 2, 3, 4, 5, 16, 17, 40, 64, 95, 127, 300, 340};
     for (int64_t p : dztest::test_primes())
         for (Fill f : kFills)
             for (int dA : degs) {
