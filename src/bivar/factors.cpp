@@ -159,7 +159,8 @@ void scalefactors(int64_t *F, const int64_t *R, int n, int64_t dR, int64_t dfx, 
 
 int ComparePolyFactorsBivar(const int64_t *A, const int64_t *F, int dx, int dy, int n, int64_t alpha, int64_t p) {
     const int64_t words = (int64_t)(dx + 1) * (dy + 1), block = 2 * words;
-    const int64_t total = (int64_t)(n > 0 ? n : 1) * block;
+    // At least one word: the empty product (n <= 0) writes its 1 even into an empty frame.
+    const int64_t total = words > 0 ? (int64_t)(n > 0 ? n : 1) * block : 1;
     int64_t *S1 = array(total), *S2 = array(total);
     for (int64_t i = 0; i < total; i++) S1[i] = S2[i] = 0;
 

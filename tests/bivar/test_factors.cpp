@@ -246,4 +246,28 @@ TEST(ComparePolyFactors, ProductOutsideTheFrame) {
     EXPECT_EQ(ComparePolyFactorsBivar(A.data(), Z.data(), 1, 0, 2, 0, p), -1);
 }
 
+// No factors: the product is 1, compared within the frame. An empty frame holds the zero
+// polynomial, which the empty product is not (and its 1 must not be written past the
+// scratch arrays), while a factor given in an empty frame is zero, as is A.
+TEST(ComparePolyFactors, NoFactorsAndEmptyFrames) {
+    const int64_t p = 1009;
+    struct Case {
+        std::vector<int64_t> A;
+        int dx, dy, n, want;
+    } cases[] = {
+        {{1}, 0, 0, 0, 0},
+        {{2}, 0, 0, 0, -1},
+        {{1, 0, 0, 0}, 1, 1, 0, 0},
+        {{1, 0, 5, 0}, 1, 1, 0, -1},
+        {{}, -1, 0, 0, -1},
+        {{}, 0, -1, 0, -1},
+        {{}, -1, 2, 1, 0},
+    };
+    for (const Case &c : cases) {
+        const std::vector<int64_t> F((size_t)(2 * (c.dx + 1) * (c.dy + 1) * (c.n > 0 ? c.n : 0)), 0);
+        EXPECT_EQ(ComparePolyFactorsBivar(c.A.data(), F.data(), c.dx, c.dy, c.n, 3, p), c.want)
+            << "dx=" << c.dx << " dy=" << c.dy << " n=" << c.n;
+    }
+}
+
 } // namespace
