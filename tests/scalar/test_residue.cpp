@@ -45,7 +45,11 @@ TEST(Residue, ModInv) {
 
 TEST(Residue, Powers) {
     for (int64_t p : dztest::test_primes()) {
-        EXPECT_EQ(powmod64s(0, 0, p), 1);
+        // n = 0 is tested first: 1 for every base, 0 and the negative ones included.
+        for (int64_t a : {-p, (int64_t)-1, (int64_t)0, (int64_t)1, p - 1}) {
+            EXPECT_EQ(powmod64s(a, 0, p), 1) << a;
+            EXPECT_EQ(powmodP64s(a, 0, p, recip1(p)), 1) << a;
+        }
         EXPECT_EQ(powmod64s(-1, 1, p), p - 1);
         EXPECT_EQ(powmod64s(2, -3, p), 1);
         Reciprocal1 r = recip1(p);
