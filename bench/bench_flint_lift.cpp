@@ -72,7 +72,7 @@ void Shapes(benchmark::internal::Benchmark *b) {
 // set in the environment).
 void LargeShapes(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "dfx", "dfy"});
-    for (auto s : std::vector<std::vector<int64_t>>{{2, 150, 150}, {2, 200, 200}, {4, 125, 125}, {4, 150, 150}})
+    for (auto s : std::vector<std::vector<int64_t>>{{2, 150, 150}, {2, 200, 200}, {2, 300, 300}, {4, 125, 125}, {4, 150, 150}})
         b->Args(s);
     b->Unit(benchmark::kMillisecond);
     b->MeasureProcessCPUTime();

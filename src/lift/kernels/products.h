@@ -4,7 +4,9 @@
 // A coefficient of a product is one sum of exact 128-bit products reduced once. When the
 // sum cannot reach 2^128 (terms * (p - 1)^2 < 2^128) it is kept in 128 bits; otherwise a
 // third word counts the carries out of the 128-bit sum, so that no sum of any length
-// wraps. The reduction at the end goes through the reciprocal of p.
+// wraps. The reduction at the end goes through the reciprocal of p. Sums of long rows are
+// taken by Karatsuba splitting of the operands (products.cpp); every coefficient is an exact
+// residue either way, so the results do not depend on the path.
 //
 // Internal to the library.
 #ifndef DZ_LIFT_KERNELS_PRODUCTS_H
