@@ -3,7 +3,8 @@
 // (dy + 1 rows of dx + 1 words, dx = n*dfx, dy = n*dfy), and evaluated at y = alpha to give
 // the images F (n polynomials at a stride of dfx + 1 words). The factors are not returned.
 //
-// createProblem: monic factors, product by direct multiplication.
+// createProblem: monic factors, product by direct multiplication (each coefficient of a row
+// of the product is one sum of products over all row pairs, reduced once).
 // createProblem2: every coefficient random, product by evaluation at the symmetric points
 // and Lagrange interpolation.
 //
@@ -12,7 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "lift/kernels/products.h"
 
 namespace {
 
@@ -65,6 +68,9 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
 
     draw_factors(H, n, dfx, dfy, false, p);
     images(H, F, n, dfx, dfy, alpha, p);
+    const Reciprocal1 rec = recip1(p);
+    dz::ProductTerm *terms = (dz::ProductTerm *)malloc(sizeof(dz::ProductTerm) * (size_t)(dfy + 1));
+    if (terms == nullptr) dz::fatal("out of memory");
 
     // R = f_0, rows of dfx + 1 words.
     memcpy(R, H, sizeof(int64_t) * (size_t)((int64_t)(dfx + 1) * (dfy + 1)));
@@ -73,17 +79,13 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
         const int rx = t * dfx, ry = t * dfy;      // degrees of R
         const int sx = (t + 1) * dfx, sy = (t + 1) * dfy; // degrees of R'
         memset(R2, 0, sizeof(int64_t) * (size_t)((int64_t)(sx + 1) * (sy + 1)));
-        for (int l = 0; l <= dfy; l++) {
-            const int64_t *frow = ft + (int64_t)l * (dfx + 1);
-            for (int m = 0; m <= ry; m++) {
-                const int64_t *rrow = R + (int64_t)m * (rx + 1);
-                int64_t *out = R2 + (int64_t)(l + m) * (sx + 1);
-                for (int g = sx; g >= 0; g--) {
-                    const int lo = g - dfx > 0 ? g - dfx : 0;
-                    const int hi = g < rx ? g : rx;
-                    out[g] = add64s(out[g], convol64s(rrow, frow, lo, hi, g, p), p);
-                }
-            }
+        // Row s of R' = sum over l + m = s of (row l of f_t)*(row m of R): each coefficient
+        // is the convolution sum of all those row pairs, reduced once.
+        for (int s = 0; s <= sy; s++) {
+            int nt = 0;
+            for (int l = (s - ry > 0 ? s - ry : 0); l <= (s < dfy ? s : dfy); l++)
+                terms[nt++] = dz::ProductTerm{ft + (int64_t)l * (dfx + 1), R + (int64_t)(s - l) * (rx + 1), dfx, rx};
+            dz::product_sum_acc(terms, nt, R2 + (int64_t)s * (sx + 1), sx, p, rec);
         }
         int64_t *tmp = R;
         R = R2;
@@ -93,6 +95,7 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
     const int cx = dx < px ? dx : (int)px, cy = dy < py ? dy : (int)py;
     for (int k = 0; k <= cy; k++)
         memcpy(A + (int64_t)k * (dx + 1), R + k * (px + 1), sizeof(int64_t) * (size_t)(cx + 1));
+    free(terms);
     free(H);
     free(R);
     free(R2);

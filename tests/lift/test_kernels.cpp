@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lift/lift_support.h"
+#include "lift/kernels/products.h"
 #include "support/random.h"
 
 using namespace lifttest;
@@ -98,6 +99,7 @@ TEST(Convol64s, BothModesGiveTheExactSum) {
                     int64_t want = 0;
                     for (int i = lo; i < len; i++) want = addm(want, mulm(a[i], b[k - i], p), p);
                     ASSERT_EQ(convol64s(a.data(), b.data(), lo, len - 1, k, p), want) << p << " " << len;
+                    ASSERT_EQ(dz::convol_rec(a.data(), b.data(), lo, len - 1, k, p, recip1(p)), want);
                 }
             }
         }

@@ -70,6 +70,22 @@ static inline void dot_down(Acc &acc, const int64_t *a, const int64_t *b, int le
 void poly_mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p,
                   const Reciprocal1 &r);
 
+// (sum_{i=lo}^{hi} A[i]*B[k - i]) mod p, 0 when lo > hi: the value of convol64s, reduced
+// through the caller's reciprocal instead of a division.
+static inline int64_t convol_rec(const int64_t *A, const int64_t *B, int64_t lo, int64_t hi, int64_t k, int64_t p,
+                                 const Reciprocal1 &r) {
+    if (lo > hi) return 0;
+    const int len = (int)(hi - lo + 1);
+    if (sum_fits_128(len, p)) {
+        Acc2 acc;
+        dot_down(acc, A + lo, B + (k - lo), len);
+        return acc.reduce((uint64_t)p, r);
+    }
+    Acc3 acc;
+    dot_down(acc, A + lo, B + (k - lo), len);
+    return acc.reduce((uint64_t)p, r);
+}
+
 // One operand pair of a sum of products.
 struct ProductTerm {
     const int64_t *a;
