@@ -13,7 +13,7 @@ void mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int
     for (int k = 0; k <= dA + dB; k++) {
         const int lo = k - dB > 0 ? k - dB : 0;
         const int hi = k < dA ? k : dA;
-        Acc acc;
+        Acc acc((uint64_t)p);
         dot_down(acc, A + lo, B + (k - lo), hi - lo + 1);
         C[k] = add_mod(C[k], acc.reduce((uint64_t)p, r), p);
     }
@@ -164,10 +164,12 @@ void poly_mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB
                   const Reciprocal1 &r) {
     if (dA < 0 || dB < 0) return;
     const int terms = (dA < dB ? dA : dB) + 1;
+    // Exact 128-bit sums while they cannot reach 2^128; beyond, the high word is reduced on
+    // the way.
     if (sum_fits_128(terms, p))
         mul_acc<Acc2>(A, B, C, dA, dB, p, r);
     else
-        mul_acc<Acc3>(A, B, C, dA, dB, p, r);
+        mul_acc<AccFold>(A, B, C, dA, dB, p, r);
 }
 
 void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,

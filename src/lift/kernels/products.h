@@ -29,12 +29,30 @@ static inline bool sum_fits_128(int64_t terms, int64_t p) {
 // Exact 128-bit sum, no reduction on the way.
 struct Acc2 {
     u128 s = 0;
+    Acc2() {}
+    explicit Acc2(uint64_t) {}
     inline void add(int64_t a, int64_t b) { s += (u128)(uint64_t)a * (uint64_t)b; }
     inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
         uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
         if (h >= p) h %= p;
         return rec_reduce128(h, l, r);
     }
+};
+
+// 128-bit sum whose high word is held below p: after every product, p is subtracted from
+// it once it has reached p (p*2^64 is a multiple of p). A product's high word is below p/2 + 1
+// for p < 2^63, so the high word never overflows, for sums of any length.
+struct AccFold {
+    uint64_t h = 0, l = 0, p;
+    explicit AccFold(uint64_t mod) : p(mod) {}
+    inline void add(int64_t a, int64_t b) {
+        u128 t = (u128)(uint64_t)a * (uint64_t)b;
+        uint64_t lo = (uint64_t)t;
+        l += lo;
+        h += (uint64_t)(t >> 64) + (l < lo);
+        if (h >= p) h -= p;
+    }
+    inline int64_t reduce(uint64_t, const Reciprocal1 &r) const { return rec_reduce128(h, l, r); }
 };
 
 // 128-bit sum plus a word of carries: top*2^128 + s, for sums of any length.
