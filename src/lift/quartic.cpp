@@ -41,7 +41,8 @@ struct Lifting {
     int qrow_deg(int m, int k) const { return m == n - 1 ? rdeg(n - 1, k) : qdeg(m, k); }
 
     // C += sum_{j=jlo}^{jhi} (row j of factor i)*(row (k - j) of Q_m), one reduction per
-    // coefficient; returns the largest degree of the terms (for the bounds).
+    // coefficient. *most receives the largest sum of the two rows' degrees (for the bounds);
+    // returns the number of non-empty products.
     int row_products(int64_t *C, int i, int m, int k, int jlo, int jhi, int *most) {
         int nt = 0, top = -1;
         *most = -(1 << 30);
