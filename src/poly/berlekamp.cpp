@@ -8,7 +8,7 @@ extern "C" {
 int BerlekampMassey64s(const int64_t *a, int N, int64_t *L, int64_t *W, int64_t p) {
     while (N > 0 && a[N - 1] == 0) N--;
     const int m = N / 2;
-    if (m == 0) return -1;
+    if (m <= 0) return -1; // fewer than two terms (or a negative count)
 
     // U = x^(2m), V = the first 2m terms reversed, and the two cofactors of V.
     int64_t *U = W;

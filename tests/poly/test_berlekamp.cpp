@@ -81,6 +81,18 @@ TEST(BerlekampMassey, EdgeCases) {
     }
 }
 
+TEST(BerlekampMassey, NegativeLengthHasNoTerms) {
+    // No terms at all: -1, and nothing around L and W is written (W in the middle of a
+    // larger buffer, so that a write before it shows).
+    const int64_t a[1] = {5};
+    for (int N : {-1, -2, -3, -8}) {
+        Poly buf(16, -7), L(1, -7);
+        EXPECT_EQ(BerlekampMassey64s(a, N, L.data(), buf.data() + 8, 997), -1) << "N=" << N;
+        EXPECT_EQ(buf, Poly(16, -7)) << "N=" << N;
+        EXPECT_EQ(L, Poly(1, -7)) << "N=" << N;
+    }
+}
+
 TEST(BerlekampMassey, RandomRecurrences) {
     dztest::Rng rng(4242);
     for (int64_t p : {997LL, 2147483647LL, 2147483659LL, 9223372036854775783LL}) {
