@@ -322,6 +322,33 @@ TEST(AlgGcd, BothZeroIsFatal) {
     EXPECT_EQ(r.out, "inputs must be non-zero\n");
 }
 
+TEST(AlgGcd, RecordedZeroLeadingCoefficientIsFatal) {
+    // M = z^2 + 1 mod 7; the operand of larger degree (made monic first) or the other one
+    // (made monic in the loop) with DA[dA] = -1 stops the process.
+    struct Case {
+        const char *name;
+        int dA, dB;
+        std::vector<int> DA, DB;
+    };
+    const Case cases[] = {
+        {"larger operand", 1, 0, {0, -1}, {0}},
+        {"smaller operand", 1, 1, {0, 0}, {1, -1}},
+        {"smaller operand first", 0, 1, {-1}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dztest::ChildResult r = dztest::run_in_child([&] {
+            int64_t M[3] = {1, 0, 1}, W[3];
+            Vec A((size_t)(c.dA + 1) * 2, 1), B((size_t)(c.dB + 1) * 2, 1);
+            std::vector<int> DA = c.DA, DB = c.DB;
+            alggcd64s(A.data(), c.dA, DA.data(), B.data(), c.dB, DB.data(), M, 2, W, 7);
+        });
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "inputs must be non-zero\n");
+    }
+}
+
 TEST(AlgGcd, SEqualsOneAgreesWithPolgcd) {
     dztest::Rng rng(3);
     for (int64_t p : {(int64_t)7, (int64_t)2147483647LL, (int64_t)9223372036854775783LL}) {
