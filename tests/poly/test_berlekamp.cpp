@@ -163,8 +163,15 @@ TEST(Lambda, EdgeCases) {
 TEST(Lambda, AgainstPlainProduct) {
     dztest::Rng rng(77);
     for (int64_t p : {7LL, 2147483647LL, 2147483659LL, 9223372036854775783LL}) {
-        for (int n = 0; n <= 70; n += (n < 12 ? 1 : 9)) {
+        std::vector<int> sizes;
+        for (int n = 0; n <= 70; n += (n < 12 ? 1 : 9)) sizes.push_back(n);
+        sizes.push_back(130); // tails long enough for the subquadratic product
+        sizes.push_back(257);
+        for (int n : sizes) {
             Poly X = rng.vec(n, p);
+            if (n > 100) // many zero values: long runs of zero entries in the tails
+                for (int i = 0; i < n; i++)
+                    if (rng.below(2) == 0) X[i] = 0;
             // Plain product of the linear factors, one at a time.
             Poly want = {1};
             for (int i = 0; i < n; i++) {
