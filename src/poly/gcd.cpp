@@ -51,13 +51,14 @@ template <bool Narrow> struct Lin3 {
 // The whole remainder sequence (and its cofactors) is then scaled by non-zero constants,
 // which the final monic normalisation removes: the results are the same words.
 template <bool Narrow>
-Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int64_t p, const Reciprocal1 &r) {
+Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int64_t p, uint64_t pw,
+                            const Reciprocal1 &r) {
     Lin3<Narrow> L;
     L.c = (uint64_t)dz::mulrec(v1, v1, r);
     L.a = (uint64_t)dz::neg_mod(dz::mulrec(v1, u1, r), p);
     L.b = (uint64_t)dz::sub_mod(dz::mulrec(u1, v0, r), dz::mulrec(v1, u0, r), p);
     L.p = (uint64_t)p;
-    L.pinv = inverse_mod_word((uint64_t)p);
+    L.pinv = pw;
     return L;
 }
 
@@ -107,6 +108,7 @@ extern "C" {
 int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     const Reciprocal1 pinv = recip1(p);
+    const uint64_t pw = inverse_mod_word((uint64_t)p); // used for odd p only
     int64_t *U = A, *V = B;
     int dU = dA, dV = dB;
     if (dB > dA) {
@@ -119,9 +121,9 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
         int r;
         if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
             if (p <= 0x7FFFFFFF)
-                r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv));
+                r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv));
             else
-                r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv));
+                r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv));
         } else if (dV > 0 && dU - dV == 1) {
             // The plain step: p = 2, or a zero leading entry in the divisor (reported).
             int64_t inv = modinv64s(V[dV], p);
@@ -150,6 +152,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                   int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
+    const uint64_t pw = inverse_mod_word((uint64_t)p); // used for odd p only
     const int m = (dA > dB ? dA : dB) + 1;
     Cofactors s = {S, W, 0, -1}, t = {T, S ? W + m : W, -1, 0};
     if (S) S[0] = 1;
@@ -160,12 +163,12 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
         int r, ds = -1, dt = -1;
         if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
             if (p <= 0x7FFFFFFF) {
-                auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv);
+                auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv);
                 r = linear_step(U, V, dV, L);
                 if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
                 if (T) dt = cofactor_step(t.prev, t.cur, t.dprev, t.dcur, L);
             } else {
-                auto L = step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pinv);
+                auto L = step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv);
                 r = linear_step(U, V, dV, L);
                 if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
                 if (T) dt = cofactor_step(t.prev, t.cur, t.dprev, t.dcur, L);

@@ -148,6 +148,7 @@ void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64
     Block b = {A, buf + 8, la, lb, c32, (uint64_t)mulrec((int64_t)c32, (int64_t)c32, r)};
     void (*blk)(const Block &, int, uint64_t *) = block_scalar;
 #ifdef DZ_NARROW_SIMD
+    __builtin_cpu_init(); // idempotent; makes the test safe however early we are called
     blk = __builtin_cpu_supports("avx2") ? block_avx2 : block_sse2;
 #endif
     uint64_t out[8];

@@ -87,7 +87,16 @@ static inline void dot_rev(Acc3 &acc, const int64_t *a, const int64_t *b, int n)
 // c1 += sum_{t < n} a[t]*b[-t] and c0 += sum_{t < n} a[t]*b[-t-1]: two neighbouring
 // columns of a product, sharing the loads.
 static inline void dot2_rev(Acc3 &c1, Acc3 &c0, const int64_t *a, const int64_t *b, int n) {
-    for (int t = 0; t < n; t++) {
+    int t = 0;
+    for (; t + 2 <= n; t += 2) {
+        const uint64_t a0 = (uint64_t)a[t], a1 = (uint64_t)a[t + 1];
+        const uint64_t b0 = (uint64_t)b[-t], b1 = (uint64_t)b[-t - 1], b2 = (uint64_t)b[-t - 2];
+        c1.add(a0, b0);
+        c0.add(a0, b1);
+        c1.add(a1, b1);
+        c0.add(a1, b2);
+    }
+    if (t < n) {
         const uint64_t at = (uint64_t)a[t];
         c1.add(at, (uint64_t)b[-t]);
         c0.add(at, (uint64_t)b[-t - 1]);
