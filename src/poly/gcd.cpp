@@ -8,6 +8,10 @@
 #include "internal/fatal.h"
 #include "internal/kernels.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 inline int trim(const int64_t *A, int d) {
@@ -23,9 +27,9 @@ inline uint64_t inverse_mod_word(uint64_t p) {
 }
 
 // Combinations c*x + a*y + b*z of residues, below 3p^2, reduced once by a Montgomery step:
-// the result is (c*x + a*y + b*z) / 2^64 mod p. Every entry of one step carries the same
-// factor 2^-64, a non-zero constant, and the sequences below only need their polynomials
-// up to such constants. For p <= 0x7FFFFFFF the sum fits one word.
+// the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= 0x7FFFFFFF, where the
+// sum fits one word. Every entry of one step carries the same factor, a non-zero constant,
+// and the sequences below only need their polynomials up to such constants.
 template <bool Narrow> struct Lin3 {
     uint64_t c, a, b, p, pinv; // pinv = p^-1 mod 2^64
     // t/2^64 mod p for t = h*2^64 + l with h < p: m = l/p mod 2^64 makes t - m*p a
@@ -35,14 +39,58 @@ template <bool Narrow> struct Lin3 {
         int64_t u = (int64_t)(h - (uint64_t)(((dz::u128)m * p) >> 64));
         return u + ((u >> 63) & (int64_t)p);
     }
+    // t/2^32 mod p for t < 3p^2, p <= 0x7FFFFFFF: t - m*p with m = t/p mod 2^32 is a
+    // multiple of 2^32, and the quotient lies in (-p, 2p).
+    inline int64_t redc32(uint64_t t) const {
+        uint64_t m = (uint32_t)((uint32_t)t * (uint32_t)pinv);
+        int64_t u = (int64_t)(t >> 32) - (int64_t)((m * p) >> 32);
+        u += (u >> 63) & (int64_t)p;
+        return u >= (int64_t)p ? u - (int64_t)p : u;
+    }
     inline int64_t operator()(uint64_t x, uint64_t y, uint64_t z) const {
-        if (Narrow) return redc(0, c * x + a * y + b * z);
+        if (Narrow) return redc32(c * x + a * y + b * z);
         dz::u128 s = (dz::u128)c * x + (dz::u128)a * y + (dz::u128)b * z;
         uint64_t h = (uint64_t)(s >> 64);
         h -= h >= p ? p : 0;
         return redc(h, (uint64_t)s);
     }
 };
+
+// P[i] = L(P[i], Q[i-1], Q[i]) for i = i0 .. i1 - 1 (narrow moduli). P and Q are
+// different arrays.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int lin3_narrow_avx2(int64_t *P, const int64_t *Q, int i0, int i1,
+                                                      const Lin3<true> &L) {
+    const __m256i cv = _mm256_set1_epi64x((long long)L.c), av = _mm256_set1_epi64x((long long)L.a),
+                  bv = _mm256_set1_epi64x((long long)L.b), pv = _mm256_set1_epi64x((long long)L.p),
+                  pm1 = _mm256_set1_epi64x((long long)L.p - 1),
+                  piv = _mm256_set1_epi64x((long long)(uint32_t)L.pinv), zero = _mm256_setzero_si256();
+    int i = i0;
+    for (; i + 4 <= i1; i += 4) {
+        const __m256i x = _mm256_loadu_si256((const __m256i *)(P + i));
+        const __m256i y = _mm256_loadu_si256((const __m256i *)(Q + i - 1));
+        const __m256i z = _mm256_loadu_si256((const __m256i *)(Q + i));
+        __m256i t = _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(cv, x), _mm256_mul_epu32(av, y)),
+                                     _mm256_mul_epu32(bv, z));
+        __m256i m = _mm256_mul_epu32(t, piv);
+        __m256i u = _mm256_sub_epi64(_mm256_srli_epi64(t, 32), _mm256_srli_epi64(_mm256_mul_epu32(m, pv), 32));
+        u = _mm256_add_epi64(u, _mm256_and_si256(_mm256_cmpgt_epi64(zero, u), pv));
+        u = _mm256_sub_epi64(u, _mm256_and_si256(_mm256_cmpgt_epi64(u, pm1), pv));
+        _mm256_storeu_si256((__m256i *)(P + i), u);
+    }
+    return i;
+}
+#endif
+
+template <bool Narrow> inline void lin3_range(int64_t *P, const int64_t *Q, int i0, int i1, const Lin3<Narrow> &L) {
+    int i = i0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (Narrow) {
+        if (i1 - i0 >= 8 && __builtin_cpu_supports("avx2")) i = lin3_narrow_avx2(P, Q, i0, i1, L);
+    }
+#endif
+    for (; i < i1; i++) P[i] = L((uint64_t)P[i], (uint64_t)Q[i - 1], (uint64_t)Q[i]);
+}
 
 // The step constants. Dividing U (degree dV + 1, top entries u1, u0) by V (degree dV,
 // top entries v1 != 0, v0) leaves R = U - (q1*x + q0)*V with q1 = u1/v1 and
@@ -53,19 +101,27 @@ template <bool Narrow> struct Lin3 {
 template <bool Narrow>
 Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int64_t p, uint64_t pw,
                             const Reciprocal1 &r) {
+    (void)r;
     Lin3<Narrow> L;
-    L.c = (uint64_t)dz::mulrec(v1, v1, r);
-    L.a = (uint64_t)dz::neg_mod(dz::mulrec(v1, u1, r), p);
-    L.b = (uint64_t)dz::sub_mod(dz::mulrec(u1, v0, r), dz::mulrec(v1, u0, r), p);
     L.p = (uint64_t)p;
     L.pinv = pw;
+    // Only the ratios c : a : b matter, so the four products may all carry the Montgomery
+    // factor of the step's reduction.
+    auto prod = [&L](int64_t x, int64_t y) -> int64_t {
+        dz::u128 t = (dz::u128)(uint64_t)x * (uint64_t)y;
+        if (Narrow) return L.redc32((uint64_t)t);
+        return L.redc((uint64_t)(t >> 64), (uint64_t)t);
+    };
+    L.c = (uint64_t)prod(v1, v1);
+    L.a = (uint64_t)dz::neg_mod(prod(v1, u1), p);
+    L.b = (uint64_t)dz::sub_mod(prod(u1, v0), prod(v1, u0), p);
     return L;
 }
 
-// U = v1^2 * 2^-64 * (remainder of U by V) for dU = dV + 1, dV >= 1; returns its degree.
+// U = v1^2 * 2^-64 (2^-32 for narrow p) * (remainder of U by V) for dU = dV + 1, dV >= 1; returns its degree.
 template <bool Narrow> int linear_step(int64_t *U, const int64_t *V, int dV, const Lin3<Narrow> &L) {
     U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
-    for (int i = 1; i < dV; i++) U[i] = L((uint64_t)U[i], (uint64_t)V[i - 1], (uint64_t)V[i]);
+    lin3_range(U, V, 1, dV, L);
     U[dV] = 0; // the two top entries cancel
     U[dV + 1] = 0;
     return trim(U, dV - 1);
@@ -81,7 +137,7 @@ template <bool Narrow> int cofactor_step(int64_t *P, const int64_t *Q, int dP, i
     }
     for (int i = dP + 1; i <= D; i++) P[i] = 0;
     P[0] = L((uint64_t)P[0], 0, (uint64_t)Q[0]);
-    for (int i = 1; i <= dQ; i++) P[i] = L((uint64_t)P[i], (uint64_t)Q[i - 1], (uint64_t)Q[i]);
+    lin3_range(P, Q, 1, dQ + 1, L);
     P[dQ + 1] = L((uint64_t)P[dQ + 1], (uint64_t)Q[dQ], 0);
     for (int i = dQ + 2; i <= D; i++) P[i] = L((uint64_t)P[i], 0, 0);
     return trim(P, D);
