@@ -79,7 +79,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     const int64_t *seriesEnd = R.seriesArea + R.seriesWords;
     int64_t *scratch = R.scratch;
 
-    clear(R.seriesArea, R.seriesWords);
+    // Only the first word of every node needs clearing: each growth zeroes the array it
+    // carves, and nothing reads the area beyond the cursor.
+    clear(R.seriesArea, (int64_t)ts * npts);
     clear(lcPowShift, (int64_t)(n - 1) * (dy + 1));
     for (int t = 0; t <= dL; t++) lcPowShift[t] = lcPow[t];
     if (alpha != 0) {
@@ -199,11 +201,18 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         LagInterpEval(R.lagTable, pv, interp, m, scratch, p, &counterInterp);
 
         // The coefficient of y^k of lc^(n-1)*A, less that of the product.
-        clear(ck, row);
         int t0 = k - dy > 0 ? k - dy : 0, t1 = k < dL ? k : dL;
-        for (int t = t0; t <= t1; t++)
-            if (lcPowShift[t] != 0) poladdsca64s(ck, aShift + (int64_t)(k - t) * row, ck, dx, dx, lcPowShift[t], P, pinv);
-        polsub64s(ck, interp, ck, dx, dx, P);
+        if (t0 == t1 && t0 == 0 && lcPowShift[0] == 1) {
+            // lc^(n-1) = 1 (monic A): the row itself, less the product's coefficient.
+            const int64_t *ak = aShift + (int64_t)k * row;
+            for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
+        } else {
+            clear(ck, row);
+            for (int t = t0; t <= t1; t++)
+                if (lcPowShift[t] != 0)
+                    poladdsca64s(ck, aShift + (int64_t)(k - t) * row, ck, dx, dx, lcPowShift[t], P, pinv);
+            polsub64s(ck, interp, ck, dx, dx, P);
+        }
 
         // The part of row k already known: lc_k at the leading power of every factor.
         const int64_t lck = k <= dlc ? lcShift[k] : 0;
