@@ -11,10 +11,12 @@ libdir=$(dirname "$(find "$work/prefix" -name 'libdizida2.so' | head -n 1)")
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 cc=${CC:-cc}
-# Sanitized builds leave sanitizer references in nothing that the consumer sees: the
-# installed library is self-contained, but an instrumented one needs the runtime first.
+# A library built with the sanitizers needs their runtime loaded first, so the consumer
+# is then built with them too.
 extra=()
-if nm -D "$libdir/libdizida2.so" | grep -q __asan_init; then
+# (nm's output is read in full first: grep -q closing the pipe early would fail the pipeline.)
+symbols=$(nm -D "$libdir/libdizida2.so")
+if grep -q __asan_init <<<"$symbols"; then
   extra=(-fsanitize=address,undefined)
 fi
 "$cc" -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.c" -o "$work/app" \
