@@ -99,6 +99,44 @@ TEST(Dionvar, WorkedExample) {
     EXPECT_EQ(ops, 8);
 }
 
+// Hand-worked solves with their counter totals: the division term is a signed product,
+// negative when e*S_i falls two or more degrees below f_i (a zero e counts as degree 0).
+TEST(Dionvar, HandWorkedSolvesAndCounter) {
+    struct Row {
+        const char *what;
+        int n, d, dE;
+        Vec F, E, U;
+        int64_t ops;
+    };
+    const Row rows[] = {
+        // f_0 = x^2, f_1 = x^2 + 1, S_0 = 1: t = 1 has degree 0, (0 - 2 + 1)*2 = -2.
+        {"E = 1 over x^2, x^2 + 1", 2, 2, 2, {0, 0, 1, 1, 0, 1}, {1, 0, 0}, {1, 0, 6, 0, 0, 0}, 1 - 2},
+        {"E = 0 over x^2, x^2 + 1", 2, 2, 2, {0, 0, 1, 1, 0, 1}, {0, 0, 0}, {0, 0, 0, 0, 0, 0}, 1 - 2},
+        // The factors x, x + 1, x + 2: E = 0 ends in the first pass, E = Q_1 gives u_0 = 1.
+        {"E = 0 over x, x + 1, x + 2", 3, 1, 1, {0, 1, 1, 1, 2, 1}, {0, 0}, {0, 0, 0, 0, 0, 0}, 1 + 0},
+        {"E = Q_1 over x, x + 1, x + 2", 3, 1, 2, {0, 1, 1, 1, 2, 1}, {2, 3, 1}, {1, 0, 0, 0, 0, 0}, 3 + 2},
+    };
+    for (const Row &r : rows) {
+        Tables t = make_tables(r.F, r.n, r.d, r.dE, 7);
+        ASSERT_EQ(t.eea, 0) << r.what;
+        Vec U((size_t)r.n * (r.d + 1), 9), W(ws_dionvar(r.n, r.d, r.dE));
+        int64_t ops = 0;
+        Dionvar(r.F.data(), r.n, r.d, r.E.data(), r.dE, t.Q.data(), t.S.data(), t.dS.data(), W.data(), U.data(), 7,
+                &ops);
+        EXPECT_EQ(U, r.U) << r.what;
+        EXPECT_EQ(ops, r.ops) << r.what;
+    }
+}
+
+// One factor: u_0 = E, and the tables are not read at all.
+TEST(Dionvar, SingleFactorReadsNoTables) {
+    Vec F = {3, 0, 1}, E = {5, 6, 0}, U(3, 9), W(ws_dionvar(1, 2, 2));
+    int64_t ops = 0;
+    Dionvar(F.data(), 1, 2, E.data(), 2, nullptr, nullptr, nullptr, W.data(), U.data(), 7, &ops);
+    EXPECT_EQ(U, (Vec{5, 6, 0}));
+    EXPECT_EQ(ops, 0);
+}
+
 // Random coprime factors of degree d; returns F (n*(d+1) words).
 Vec coprime_factors(dztest::Rng &rng, int n, int d, int64_t p) {
     for (;;) {

@@ -83,3 +83,53 @@ TEST(CreateProblem2, ProductOfTheHiddenFactors) {
 }
 
 } // namespace
+
+namespace {
+
+// Calls of rand64s between the states s and after (the generator advances two steps per call).
+int64_t draws_between(uint64_t s, uint64_t m, uint64_t after, int64_t limit) {
+    seed = s;
+    mult = m;
+    int64_t k = 0;
+    while (seed != after && k <= limit) {
+        rand64s(2);
+        k++;
+    }
+    return k;
+}
+
+// Without redrawing the factors: prod_i F_i equals a(x, alpha) = sum_k alpha^k row_k(A), and
+// the generators make one draw per random coefficient, n*(dfy+1)*dfx and n*(dfy+1)*(dfx+1).
+TEST(Generators, ImagesMultiplyToAAtAlphaWithOneDrawPerCoefficient) {
+    const Shape shapes[] = {
+        {1, 3, 2, 5, 101}, {2, 2, 1, 7, 101}, {2, 1, 0, 3, 101}, {3, 1, 3, 0, 1000003},
+        {3, 4, 4, 9, 9223372036854775783LL}, {4, 3, 1, 2, 4611686018427387847LL},
+    };
+    for (const Shape &s : shapes)
+        for (int gen = 1; gen <= 2; gen++) {
+            const int dx = s.n * s.dfx, dy = s.n * s.dfy;
+            Vec A((size_t)(dx + 1) * (dy + 1), 3), F((size_t)s.n * (s.dfx + 1), 3);
+            seed = 4321;
+            mult = kMult;
+            if (gen == 1) {
+                createProblem(A.data(), F.data(), s.n, s.dfx, s.dfy, dx, dy, s.alpha, s.p);
+            } else {
+                Vec W(ws_problem2(s.n, s.dfy, dx, dy));
+                createProblem2(A.data(), F.data(), s.n, s.dfx, s.dfy, dx, dy, s.alpha, s.p, W.data());
+            }
+            const int64_t want = (int64_t)s.n * (s.dfy + 1) * (gen == 1 ? s.dfx : s.dfx + 1);
+            EXPECT_EQ(draws_between(4321, kMult, seed, want), want) << "generator " << gen << " n=" << s.n;
+            Vec prod(F.begin(), F.begin() + s.dfx + 1);
+            for (int i = 1; i < s.n; i++)
+                prod = mul(prod, Vec(F.begin() + i * (s.dfx + 1), F.begin() + (i + 1) * (s.dfx + 1)), s.p);
+            Vec at((size_t)dx + 1);
+            for (int j = 0; j <= dx; j++) {
+                Vec c((size_t)dy + 1);
+                for (int k = 0; k <= dy; k++) c[k] = A[(size_t)k * (dx + 1) + j];
+                at[j] = polyeval(c.data(), dy, s.alpha, s.p);
+            }
+            EXPECT_EQ(prod, at) << "generator " << gen << " n=" << s.n << " dfx=" << s.dfx << " dfy=" << s.dfy;
+        }
+}
+
+} // namespace
