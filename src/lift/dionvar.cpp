@@ -78,7 +78,12 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
             de = 0;
         }
     }
-    const int dl = poldeg64s(e, de);
+    // u_{n-1} = e has degree below d when the factors have their full degree d. Factors of
+    // lower actual degree with a right-hand side they cannot take leave a longer e: only the
+    // words that U holds (n*(d + 1) in all) are written.
+    int64_t dl = poldeg64s(e, de);
+    const int64_t last = (int64_t)n * (d + 1) - (int64_t)(n - 1) * d - 1;
+    if (dl > last) dl = last;
     if (dl >= 0) memcpy(U + (int64_t)(n - 1) * d, e, sizeof(int64_t) * (size_t)(dl + 1));
 }
 

@@ -188,6 +188,59 @@ TEST(Dionvar, SolutionsMultiplyBack) {
             }
 }
 
+// Factors whose actual degree is below the stride's d (zero top words). Tail products are
+// formed here and the cofactors by generateGcdexS, which works at the actual degrees.
+TEST(Dionvar, FactorsBelowTheirNominalDegree) {
+    dztest::Rng rng(23);
+    const int64_t p = 1000003;
+    const int d = 5;
+    struct Row {
+        int n;
+        std::vector<int> deg; // actual degrees of f_0 .. f_{n-1}
+    };
+    for (const Row &r : {Row{2, {2, 5}}, Row{3, {2, 3, 5}}, Row{3, {5, 1, 4}}}) {
+        const int n = r.n;
+        Vec F;
+        int total = 0;
+        for (int i = 0; i < n; i++) {
+            Vec f = rng.poly(r.deg[i], p);
+            f.resize(d + 1, 0);
+            F.insert(F.end(), f.begin(), f.end());
+            total += r.deg[i];
+        }
+        Vec Q;
+        for (int i = 1; i < n; i++) {
+            Vec q{1};
+            for (int j = i; j < n; j++) q = mul(q, Vec(F.begin() + j * (d + 1), F.begin() + (j + 1) * (d + 1)), p);
+            q.resize((size_t)(n - i) * d + 1);
+            Q.insert(Q.end(), q.begin(), q.end());
+        }
+        ASSERT_EQ(Q.size(), (size_t)q_words(n, d));
+        const int dE = n * d;
+        Vec S((size_t)(n - 1) * (dE + 1)), W2(ws_gcdex(n, d)), W(ws_dionvar(n, d, dE));
+        std::vector<int> dS(n);
+        generateGcdexS(F.data(), n, d, Q.data(), dE, S.data(), dS.data(), W2.data(), p);
+        // deg E below the sum of the actual degrees: solvable, deg u_i < deg f_i.
+        Vec E = rng.vec(total, p);
+        E.resize(dE + 1, 0);
+        Vec U((size_t)n * (d + 1));
+        int64_t ops = 0;
+        Dionvar(F.data(), n, d, E.data(), dE, Q.data(), S.data(), dS.data(), W.data(), U.data(), p, &ops);
+        Vec want(E.begin(), E.begin() + n * d + 1);
+        EXPECT_EQ(combine(F, U, n, d, p), want) << "n=" << n;
+        for (int i = 0; i < n; i++)
+            for (int j = r.deg[i]; j < d; j++) EXPECT_EQ(U[(size_t)i * d + j], 0) << "u_" << i << " x^" << j;
+        // deg E = n*d - 1, beyond what the factors can take: the last solution is longer than
+        // its slot, and only what U holds is written (exactly n*(d + 1) words here).
+        Vec E2 = rng.vec(n * d, p);
+        E2.push_back(0);
+        Vec U2((size_t)n * (d + 1));
+        Dionvar(F.data(), n, d, E2.data(), dE, Q.data(), S.data(), dS.data(), W.data(), U2.data(), p, &ops);
+        for (int i = 0; i + 1 < n; i++)
+            for (int j = r.deg[i]; j < d; j++) EXPECT_EQ(U2[(size_t)i * d + j], 0) << "u_" << i << " x^" << j;
+    }
+}
+
 TEST(Dionvar, ZeroRightHandSideAndTailProduct) {
     dztest::Rng rng(22);
     const int64_t p = 1000003;

@@ -185,3 +185,24 @@ TEST(HenselLiftQuartic, SharedFactorPrintsTheMessageAndReturnsMinusOne) {
 }
 
 } // namespace
+
+namespace {
+
+// An image of degree below dfx (outside what the lifting is made for) is not detected: the
+// routine returns 0 and writes nothing outside its own arrays (exact sizes here).
+TEST(HenselLiftQuartic, ImageBelowItsDegreeReturnsWithoutOverrun) {
+    const int64_t p = 101;
+    const int n = 2, dfx = 5, dx = 10, dy = 1;
+    Vec F = {1, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 1}; // x^2 + 1 in a slot of degree 5, x^5 + 3
+    Vec A((size_t)(dx + 1) * (dy + 1));
+    for (int j = 0; j <= dx; j++) {
+        A[j] = (7 * j + 1) % p;
+        A[(size_t)dx + 1 + j] = (13 * j + 5) % p;
+    }
+    Vec L((size_t)n * (dx + 1) * (dy + 1), 0), W(ws_quartic(n, dfx, dx, dy));
+    EXPECT_EQ(HenselLiftQuartic(A.data(), dx, dy, F.data(), n, dfx, L.data(), 0, W.data(), p), 0);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j <= dx; j++) EXPECT_EQ(L[(size_t)i * (dx + 1) * (dy + 1) + j], j <= dfx ? F[(size_t)i * (dfx + 1) + j] : 0);
+}
+
+} // namespace
