@@ -18,12 +18,14 @@ struct CubicRegions {
     int64_t *points, *pointValues, *lagTable, *interp, *powers, *S, *capacities, *nodeDegs;
     int64_t *seriesArea, *scratch;
     int64_t seriesWords = 0; // length of seriesArea
+    int64_t uOffset = 0, scratchOffset = 0; // word offsets of U and of scratch in W
 };
 
 // Nodes of one point tree for n leaves: 1 + n + ceil2(n) + ... over the terms above 1.
 int64_t cubic_tree_size(int n);
 
-// Lays the regions out from W[0] on; dz = dy + deg(lc^(n-1)) sizes the series area.
+// Lays the regions out from W[0] on; dz = dy + deg(lc^(n-1)) sizes the series area. With W
+// null only the offsets are filled in.
 void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, int dz);
 
 // extendSpace with the end of the bump area (null: unchecked); debug builds assert that a

@@ -18,10 +18,11 @@ void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, in
     const int64_t N = n, X = dx, Y = dy, Fx = dfx;
     const int64_t m = (dx % 2 == 0) ? X : X + 1;
     const int64_t ts = cubic_tree_size(n);
-    int64_t *w = W;
-    auto take = [&w](int64_t words) {
-        int64_t *r = w;
-        w += words;
+    // Offsets first; with W null only the offsets are recorded (sizing).
+    int64_t off = 0;
+    auto take = [&off, W](int64_t words) {
+        int64_t *r = W ? W + off : nullptr;
+        off += words;
         return r;
     };
     R.m = (int)m;
@@ -35,6 +36,7 @@ void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, in
     R.ck = take(X + 1);
     R.Q = take(Fx * N * (N - 1) / 2 + N - 1);
     R.aShift = take((X + 1) * (Y + 1));
+    R.uOffset = off;
     R.U = take(N * (Fx + 1));
     R.points = take(m + 1);
     R.pointValues = take(m + 1);
@@ -46,7 +48,8 @@ void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, in
     R.nodeDegs = take(ts * (m + 1));
     R.seriesWords = 4 * (m + 1) * (log2N(n) + 1) * ((int64_t)dz + N);
     R.seriesArea = take(R.seriesWords);
-    R.scratch = w;
+    R.scratchOffset = off;
+    R.scratch = W ? W + off : nullptr;
 }
 
 int64_t *extend_space(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, int lg,

@@ -70,3 +70,33 @@ TEST(CubicWorkspace, ExtendSpace) {
         EXPECT_EQ(c, nc[1]) << nc[0];
     }
 }
+
+// What remains after the regions covers every routine that works in it, for any leading
+// coefficient (dz from dy to n*dy), but the shift of lc^(n-1), which needs none (one column).
+TEST(CubicWorkspace, ScratchCoversEveryNeed) {
+    for (int n = 2; n <= 12; n++)
+        for (int dfx = 1; dfx <= 40; dfx += 3)
+            for (int dfy = 0; dfy <= 12; dfy += 3) {
+                const int dx = n * dfx, dy = n * dfy;
+                const int64_t total = allocateSpaceCubic(n, dx, dy, dfx);
+                for (int dz : {dy, n * dy}) {
+                    dz::CubicRegions R;
+                    dz::cubic_carve(R, nullptr, n, dx, dy, dfx, dz);
+                    const int64_t scratch = total - R.scratchOffset;
+                    const int64_t m = R.m, b = m / 2;
+                    const int64_t needs[] = {32LL * (dy + 1),
+                                             2 * m + 6,
+                                             1 + 2 * b * (b + 1),
+                                             b + 1,
+                                             4LL * n * dfx + dfx + 5,
+                                             4LL * n * (dfx + 1),
+                                             2LL * (dfx + 1) + 4LL * (n * dfx + 1) + 4LL * (dx + 1),
+                                             2LL * dy + 1,
+                                             2LL * (dx + 1)};
+                    for (int64_t need : needs)
+                        EXPECT_GE(scratch, need) << "n " << n << " dfx " << dfx << " dfy " << dfy << " dz " << dz;
+                    // The finishing's content buffer runs from U up to scratch.
+                    EXPECT_GE(R.scratchOffset - R.uOffset, 2LL * dy + 1);
+                }
+            }
+}
