@@ -149,3 +149,39 @@ TEST(ProductSum, MatchesNaiveSumsOfProducts) {
 }
 
 } // namespace
+
+#include <sys/resource.h>
+
+#include "support/child.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DZ_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DZ_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// The scratch of the Karatsuba sums comes from the library's allocator: exhausted memory
+// ends the process with the line "out of memory" and status 1 (the address space of the
+// child is capped far below what these operands would take).
+TEST(ProductSum, ExhaustedMemoryEndsWithTheLibraryLine) {
+#ifdef DZ_TEST_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap allows";
+#else
+    dztest::ChildResult r = dztest::run_in_child([] {
+        struct rlimit lim = {(rlim_t)1 << 30, (rlim_t)1 << 30};
+        setrlimit(RLIMIT_AS, &lim);
+        int64_t one = 1;
+        dz::ProductTerm t{&one, &one, 1 << 28, 0};
+        dz::product_sum_acc(&t, 1, &one, 1 << 28, 101, recip1(101));
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "out of memory\n");
+#endif
+}
+
+} // namespace

@@ -2,7 +2,10 @@
 // bounded convolution sum) and the internal sum-of-products kernels behind them.
 #include "lift/kernels/products.h"
 
-#include <vector>
+#include <stdlib.h>
+
+#include "dizida2.h"
+#include "internal/fatal.h"
 
 namespace dz {
 
@@ -130,13 +133,15 @@ void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, 
         nblocks = nb > nblocks ? nb : nblocks;
     }
     const int64_t pad = (int64_t)nterms * h;
-    std::vector<int64_t> buf((size_t)(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h)));
-    int64_t *Ap = buf.data(), *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
+    // Scratch from the library's allocator, which stops the process when memory runs out.
+    int64_t *buf = array(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h));
+    int64_t *Ap = buf, *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
     // Each splitting level takes nterms more pointers of either kind.
     int levels = 1;
     for (int g = h; g >= kKaraMin; g = (g + 1) / 2) levels++;
-    std::vector<const int64_t *> ptrs((size_t)2 * levels * nterms);
-    const int64_t **PA = ptrs.data(), **PB = PA + (int64_t)levels * nterms;
+    const int64_t **ptrs = (const int64_t **)malloc(sizeof(const int64_t *) * (size_t)2 * levels * nterms);
+    if (ptrs == nullptr) fatal("out of memory");
+    const int64_t **PA = ptrs, **PB = PA + (int64_t)levels * nterms;
     for (int t = 0; t < nterms; t++) {
         int64_t *a = Ap + (int64_t)t * h;
         for (int i = 0; i < h; i++) a[i] = i <= terms[t].da ? terms[t].a[i] : 0;
@@ -156,6 +161,8 @@ void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, 
         ksum(PA, PB, m, h, R, scratch, p, r);
         for (int i = 0; i <= 2 * h - 2 && c * h + i <= dC; i++) C[c * h + i] = add_mod(C[c * h + i], R[i], p);
     }
+    free(ptrs);
+    free(buf);
 }
 
 } // namespace
