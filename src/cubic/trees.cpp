@@ -27,7 +27,19 @@ inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, cons
     WideAcc e, o;
     e.l = (uint64_t)r[0];
     o.l = d >= 1 ? (uint64_t)r[1] : 0;
+    // Two products may enter an accumulator between folds (its high word stays below 2^64
+    // when it starts below p); the residues are those of a fold after every product.
     int t = 2;
+    for (; t + 2 < d; t += 4) {
+        e.add(r[t], w[t / 2]);
+        o.add(r[t + 1], w[t / 2]);
+        e.add(r[t + 2], w[t / 2 + 1]);
+        o.add(r[t + 3], w[t / 2 + 1]);
+        if (Fold) {
+            e.fold(p);
+            o.fold(p);
+        }
+    }
     for (; t < d; t += 2) {
         e.add(r[t], w[t / 2]);
         o.add(r[t + 1], w[t / 2]);
