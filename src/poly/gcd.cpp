@@ -89,7 +89,15 @@ template <bool Narrow> inline void lin3_range(int64_t *P, const int64_t *Q, int 
         if (i1 - i0 >= 8 && __builtin_cpu_supports("avx2")) i = lin3_narrow_avx2(P, Q, i0, i1, L);
     }
 #endif
-    for (; i < i1; i++) P[i] = L((uint64_t)P[i], (uint64_t)Q[i - 1], (uint64_t)Q[i]);
+    // The constants in locals: the stores into P could otherwise alias them.
+    const Lin3<Narrow> K = L;
+    if (i >= i1) return;
+    uint64_t y = (uint64_t)Q[i - 1];
+    for (; i < i1; i++) {
+        const uint64_t z = (uint64_t)Q[i];
+        P[i] = K((uint64_t)P[i], y, z);
+        y = z;
+    }
 }
 
 // The step constants. Dividing U (degree dV + 1, top entries u1, u0) by V (degree dV,
