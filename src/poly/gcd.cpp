@@ -56,8 +56,8 @@ template <bool Narrow> struct Lin3 {
     }
 };
 
-// P[i] = L(P[i], Q[i-1], Q[i]) for i = i0 .. i1 - 1 (narrow moduli). P and Q are
-// different arrays.
+// P[i] = L(P[i], Q[i-1], Q[i]) (narrow moduli) for i from i1 - 1 down, four at a time, as
+// long as four remain above i0; returns the lowest index done. P and Q are different arrays.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) int lin3_narrow_avx2(int64_t *P, const int64_t *Q, int i0, int i1,
                                                       const Lin3<true> &L) {
@@ -65,8 +65,9 @@ __attribute__((target("avx2"))) int lin3_narrow_avx2(int64_t *P, const int64_t *
                   bv = _mm256_set1_epi64x((long long)L.b), pv = _mm256_set1_epi64x((long long)L.p),
                   pm1 = _mm256_set1_epi64x((long long)L.p - 1),
                   piv = _mm256_set1_epi64x((long long)(uint32_t)L.pinv), zero = _mm256_setzero_si256();
-    int i = i0;
-    for (; i + 4 <= i1; i += 4) {
+    int i = i1;
+    for (; i - 4 >= i0; ) {
+        i -= 4;
         const __m256i x = _mm256_loadu_si256((const __m256i *)(P + i));
         const __m256i y = _mm256_loadu_si256((const __m256i *)(Q + i - 1));
         const __m256i z = _mm256_loadu_si256((const __m256i *)(Q + i));
@@ -82,8 +83,10 @@ __attribute__((target("avx2"))) int lin3_narrow_avx2(int64_t *P, const int64_t *
 }
 #endif
 
+// From the top down: the next step needs the top entries first, so its constants can be
+// formed while the lower entries are still being computed.
 template <bool Narrow> inline void lin3_range(int64_t *P, const int64_t *Q, int i0, int i1, const Lin3<Narrow> &L) {
-    int i = i0;
+    int i = i1; // entries [i, i1) done
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (Narrow) {
         if (i1 - i0 >= 8 && __builtin_cpu_supports("avx2")) i = lin3_narrow_avx2(P, Q, i0, i1, L);
@@ -91,12 +94,12 @@ template <bool Narrow> inline void lin3_range(int64_t *P, const int64_t *Q, int 
 #endif
     // The constants in locals: the stores into P could otherwise alias them.
     const Lin3<Narrow> K = L;
-    if (i >= i1) return;
-    uint64_t y = (uint64_t)Q[i - 1];
-    for (; i < i1; i++) {
-        const uint64_t z = (uint64_t)Q[i];
+    if (i <= i0) return;
+    uint64_t z = (uint64_t)Q[i - 1];
+    for (i--; i >= i0; i--) {
+        const uint64_t y = (uint64_t)Q[i - 1];
         P[i] = K((uint64_t)P[i], y, z);
-        y = z;
+        z = y;
     }
 }
 
@@ -128,10 +131,10 @@ Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int6
 
 // U = v1^2 * 2^-64 (2^-32 for narrow p) * (remainder of U by V) for dU = dV + 1, dV >= 1; returns its degree.
 template <bool Narrow> int linear_step(int64_t *U, const int64_t *V, int dV, const Lin3<Narrow> &L) {
-    U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
-    lin3_range(U, V, 1, dV, L);
     U[dV] = 0; // the two top entries cancel
     U[dV + 1] = 0;
+    lin3_range(U, V, 1, dV, L);
+    U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
     return trim(U, dV - 1);
 }
 
@@ -148,6 +151,36 @@ template <bool Narrow> int cofactor_step(int64_t *P, const int64_t *Q, int dP, i
     lin3_range(P, Q, 1, dQ + 1, L);
     P[dQ + 1] = L((uint64_t)P[dQ + 1], (uint64_t)Q[dQ], 0);
     for (int i = dQ + 2; i <= D; i++) P[i] = L((uint64_t)P[i], 0, 0);
+    return trim(P, D);
+}
+
+// Equal degrees (the first step only): U - (u1/v1)*V times v1 is c*U + b*V with c = v1,
+// b = -u1, no inverse either. The same Montgomery factor as in the linear step.
+template <bool Narrow> Lin3<Narrow> const_constants(int64_t u1, int64_t v1, int64_t p, uint64_t pw) {
+    Lin3<Narrow> L;
+    L.p = (uint64_t)p;
+    L.pinv = pw;
+    L.c = (uint64_t)v1;
+    L.a = 0;
+    L.b = (uint64_t)dz::neg_mod(u1, p);
+    return L;
+}
+
+// U = v1 * K * (remainder of U by V) for dU = dV >= 0; returns its degree.
+template <bool Narrow> int const_step(int64_t *U, const int64_t *V, int dV, const Lin3<Narrow> &L) {
+    U[dV] = 0; // the top entries cancel
+    if (dV >= 2) lin3_range(U, V, 1, dV, L); // a = 0: the entry V[i-1] does not count
+    if (dV >= 1) U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
+    return trim(U, dV - 1);
+}
+
+// P = c*P + b*Q on a cofactor; P needs room for max(dP, dQ) + 1 entries.
+template <bool Narrow> int cofactor_const_step(int64_t *P, const int64_t *Q, int dP, int dQ, const Lin3<Narrow> &L) {
+    const int D = dQ > dP ? dQ : dP;
+    for (int i = dP + 1; i <= D; i++) P[i] = 0;
+    if (dQ >= 1) lin3_range(P, Q, 1, dQ + 1, L);
+    if (dQ >= 0) P[0] = L((uint64_t)P[0], 0, (uint64_t)Q[0]);
+    for (int i = (dQ >= 0 ? dQ + 1 : 0); i <= dP; i++) P[i] = L((uint64_t)P[i], 0, 0);
     return trim(P, D);
 }
 
@@ -183,7 +216,12 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     }
     for (;;) {
         int r;
-        if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
+        if (dU == dV && V[dV] != 0 && U[dU] != 0 && (p & 1)) {
+            if (p <= 0x7FFFFFFF)
+                r = const_step(U, V, dV, const_constants<true>(U[dU], V[dV], p, pw));
+            else
+                r = const_step(U, V, dV, const_constants<false>(U[dU], V[dV], p, pw));
+        } else if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
             if (p <= 0x7FFFFFFF)
                 r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv));
             else
@@ -225,7 +263,19 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
     int dU = dA, dV = dB;
     for (;;) {
         int r, ds = -1, dt = -1;
-        if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
+        if (dU == dV && V[dV] != 0 && U[dU] != 0 && (p & 1)) {
+            if (p <= 0x7FFFFFFF) {
+                auto L = const_constants<true>(U[dU], V[dV], p, pw);
+                r = const_step(U, V, dV, L);
+                if (S) ds = cofactor_const_step(s.prev, s.cur, s.dprev, s.dcur, L);
+                if (T) dt = cofactor_const_step(t.prev, t.cur, t.dprev, t.dcur, L);
+            } else {
+                auto L = const_constants<false>(U[dU], V[dV], p, pw);
+                r = const_step(U, V, dV, L);
+                if (S) ds = cofactor_const_step(s.prev, s.cur, s.dprev, s.dcur, L);
+                if (T) dt = cofactor_const_step(t.prev, t.cur, t.dprev, t.dcur, L);
+            }
+        } else if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
             if (p <= 0x7FFFFFFF) {
                 auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv);
                 r = linear_step(U, V, dV, L);
