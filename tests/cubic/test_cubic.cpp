@@ -93,6 +93,16 @@ TEST(CubicLift, MessagesAndFailures) {
         EXPECT_EQ(r.dLy, (std::vector<int64_t>(2, kUnset)));
         EXPECT_EQ(r.dLx, (std::vector<int64_t>(4, kUnset)));
     }
+    // (x + 1 + y)(x + 2 + y) + 5y^2: both factors are complete after step 1 (the sum of
+    // degrees is dz = 2), and step 2 still finds an error.
+    {
+        std::vector<int64_t> A = {2, 3, 1, 3, 2, 0, 6, 0, 0}, F = {1, 1, 2, 1};
+        Lifted r = lift(A, 2, 2, F, 2, 1, 0, P101);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "Error: c_k != 0 when the sum of degrees is equal to dz\n\n");
+        EXPECT_EQ(r.dLy, (std::vector<int64_t>(2, kUnset)));
+        EXPECT_EQ(r.dLx, (std::vector<int64_t>(6, kUnset)));
+    }
     // Images sharing a factor.
     {
         std::vector<int64_t> A = {1, 2, 1, 0, 0, 0}, F = {1, 1, 1, 1};
