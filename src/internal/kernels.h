@@ -107,6 +107,14 @@ static inline int64_t rec_reduce128_any(uint64_t h, uint64_t l, const Reciprocal
     return rec_reduce128(h, l, r);
 }
 
+// p^-1 mod 2^64 for odd p, by Newton's iteration (each round doubles the correct bits,
+// starting from 3: p*p = 1 mod 8).
+static inline uint64_t word_inverse(uint64_t p) {
+    uint64_t x = p;
+    for (int i = 0; i < 5; i++) x *= 2 - p * x;
+    return x;
+}
+
 // ---- multiplication by a fixed residue (precomputed quotient) --------------------------
 
 // floor(w * 2^64 / p) for a residue w, the companion of w in mulmod_fixed.

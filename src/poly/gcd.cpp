@@ -19,13 +19,6 @@ inline int trim(const int64_t *A, int d) {
     return d;
 }
 
-// p^-1 mod 2^64 for odd p, by Newton's iteration (each round doubles the correct bits).
-inline uint64_t inverse_mod_word(uint64_t p) {
-    uint64_t x = p; // correct to 3 bits: p*p = 1 mod 8
-    for (int i = 0; i < 5; i++) x *= 2 - p * x;
-    return x;
-}
-
 // Combinations c*x + a*y + b*z of residues, below 3p^2, reduced once by a Montgomery step:
 // the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= 0x7FFFFFFF, where the
 // sum fits one word. Every entry of one step carries the same factor, a non-zero constant,
@@ -205,7 +198,7 @@ extern "C" {
 int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     const Reciprocal1 pinv = recip1(p);
-    const uint64_t pw = inverse_mod_word((uint64_t)p); // used for odd p only
+    const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
     int64_t *U = A, *V = B;
     int dU = dA, dV = dB;
     if (dB > dA) {
@@ -254,7 +247,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                   int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
-    const uint64_t pw = inverse_mod_word((uint64_t)p); // used for odd p only
+    const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
     const int m = (dA > dB ? dA : dB) + 1;
     Cofactors s = {S, W, 0, -1}, t = {T, S ? W + m : W, -1, 0};
     if (S) S[0] = 1;

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <initializer_list>
 
 #include "internal/kernels.h"
 #include "poly/product_kernels.h"
@@ -26,44 +25,94 @@ inline int trim(const int64_t *A, int d) {
     return d;
 }
 
+// The modulus with the constants of the product loops, made once per call.
+struct Mod {
+    int64_t p;
+    Reciprocal1 r;
+    // For p > 2^31 - 1 (odd): p^-1 mod 2^64, and 2^64 and 2^128 mod p with their companions
+    // for mulmod_fixed. A factor scaled by 2^128 (or both by 2^64) makes every column sum
+    // 2^128 times too large, which the two Montgomery steps of Acc3::redc2 take out again.
+    uint64_t pinv = 0;
+    int64_t r64 = 0, r128 = 0;
+    uint64_t r64q = 0, r128q = 0;
+    explicit Mod(int64_t p_) : p(p_), r(recip1(p_)) {
+        if (p <= 0x7FFFFFFF) return;
+        pinv = dz::word_inverse((uint64_t)p);
+        r64 = dz::rec_reduce128(1, 0, r);
+        r128 = dz::mulrec(r64, r64, r);
+        r64q = dz::fixed_companion(r64, p);
+        r128q = dz::fixed_companion(r128, p);
+    }
+};
+
 // Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each. Acc is Acc2
-// (narrow residues) or Acc3.
-template <class Acc, void (*Dot2)(Acc &, Acc &, const int64_t *, const int64_t *, int)>
-inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Reciprocal1 &r,
-                        int64_t *C) {
+// (narrow residues; reduced through the reciprocal) or Acc3 (one factor scaled by 2^128,
+// reduced by two Montgomery steps).
+template <class Acc, void (*Dot2)(Acc &, Acc &, const int64_t *, const int64_t *, int), bool Redc>
+inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Mod &M, int64_t *C) {
     const int lo1 = k - dB > 0 ? k - dB : 0, hi1 = k < dA ? k : dA;
     const int lo0 = k - 1 - dB > 0 ? k - 1 - dB : 0, hi0 = k - 1 < dA ? k - 1 : dA;
     Acc c1, c0;
     if (hi1 > hi0) c1.add((uint64_t)A[hi1], (uint64_t)B[k - hi1]);     // i = k, only in column k
     if (lo0 < lo1) c0.add((uint64_t)A[lo0], (uint64_t)B[k - 1 - lo0]); // only in column k - 1
     if (lo1 <= hi0) Dot2(c1, c0, A + lo1, B + k - lo1, hi0 - lo1 + 1);
-    C[k] = c1.reduce(r);
-    C[k - 1] = c0.reduce(r);
+    if constexpr (Redc) {
+        C[k] = c1.redc2(M.pinv, (uint64_t)M.p);
+        C[k - 1] = c0.redc2(M.pinv, (uint64_t)M.p);
+    } else {
+        C[k] = c1.reduce(M.r);
+        C[k - 1] = c0.reduce(M.r);
+    }
 }
 
+// Room for the scaled copy of the shorter factor (the basecase is only used below the
+// Karatsuba crossovers; longer ones reduce through the reciprocal instead).
+const int kScaledMax = 128;
+
 // Schoolbook product, from the top column down: C[k] is written after every input entry
-// it needs was read, and lower columns read only lower entries, so C may be A or B.
-void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p,
-                  const Reciprocal1 &r) {
+// it needs was read, and lower columns read only lower entries, so C may be A or B (the
+// scaled factor is a copy).
+void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Mod &M) {
     int k = dA + dB;
-    if (p <= 0x7FFFFFFF) {
+    if (M.p <= 0x7FFFFFFF) {
         if (dA + dB >= 8) {
-            dz::mul_narrow_blocks(A, dA, B, dB, C, r);
+            dz::mul_narrow_blocks(A, dA, B, dB, C, M.r);
             return;
         }
-        for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow>(A, B, k, dA, dB, r, C);
+        for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
+    } else if ((dA < dB ? dA : dB) < kScaledMax && k >= 1) {
+        int64_t S[kScaledMax];
+        const int64_t a0 = A[0], b0 = B[0];
+        if (dA <= dB) {
+            for (int i = 0; i <= dA; i++) S[i] = dz::mulmod_fixed(A[i], M.r128, M.r128q, M.p);
+            for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, true>(S, B, k, dA, dB, M, C);
+        } else {
+            for (int i = 0; i <= dB; i++) S[i] = dz::mulmod_fixed(B[i], M.r128, M.r128q, M.p);
+            for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, true>(A, S, k, dA, dB, M, C);
+        }
+        if (k == 0) C[0] = dz::mulrec(a0, b0, M.r);
+        return;
     } else {
-        for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev>(A, B, k, dA, dB, r, C);
+        for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, false>(A, B, k, dA, dB, M, C);
     }
-    if (k == 0) C[0] = dz::mulrec(A[0], B[0], r);
+    if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
 }
 
 // Schoolbook square: each cross product A[i]*A[k-i], i < k - i, once, doubled, plus the
-// middle term; two columns per pass as in the product. B may be A.
-void sqr_basecase(const int64_t *A, int dA, int64_t *B, int64_t p, const Reciprocal1 &r) {
-    if (p <= 0x7FFFFFFF && dA >= 4) {
-        dz::mul_narrow_blocks(A, dA, A, dA, B, r);
+// middle term; two columns per pass as in the product. B may be A (A is read through a
+// scaled copy).
+void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
+    if (M.p <= 0x7FFFFFFF && dA >= 4) {
+        dz::mul_narrow_blocks(A, dA, A, dA, B, M.r);
         return;
+    }
+    const bool redc = M.p > 0x7FFFFFFF && dA < kScaledMax;
+    int64_t S[kScaledMax];
+    const int64_t a0 = A[0];
+    if (redc) {
+        // both factors scaled by 2^64
+        for (int i = 0; i <= dA; i++) S[i] = dz::mulmod_fixed(A[i], M.r64, M.r64q, M.p);
+        A = S;
     }
     int k = 2 * dA;
     for (; k >= 1; k -= 2) {
@@ -75,19 +124,21 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, int64_t p, const Recipro
         if (lo0 < lo1 && lo0 <= m0) c0.add((uint64_t)A[lo0], (uint64_t)A[k - 1 - lo0]);
         const int hi = m1 < m0 ? m1 : m0;
         if (lo1 <= hi) dz::dot2_rev(c1, c0, A + lo1, A + k - lo1, hi - lo1 + 1);
-        for (dz::Acc3 *c : {&c1, &c0}) {
-            c->x = (c->x << 1) | (c->h >> 63);
-            c->h = (c->h << 1) | (c->l >> 63);
-            c->l <<= 1;
-        }
+        c1.twice();
+        c0.twice();
         if ((k & 1) == 0)
             c1.add((uint64_t)A[k / 2], (uint64_t)A[k / 2]);
         else
             c0.add((uint64_t)A[(k - 1) / 2], (uint64_t)A[(k - 1) / 2]);
-        B[k] = c1.reduce(r);
-        B[k - 1] = c0.reduce(r);
+        if (redc) {
+            B[k] = c1.redc2(M.pinv, (uint64_t)M.p);
+            B[k - 1] = c0.redc2(M.pinv, (uint64_t)M.p);
+        } else {
+            B[k] = c1.reduce(M.r);
+            B[k - 1] = c0.reduce(M.r);
+        }
     }
-    if (k == 0) B[0] = dz::mulrec(A[0], A[0], r);
+    if (k == 0) B[0] = dz::mulrec(a0, a0, M.r);
 }
 
 // ---- Karatsuba ------------------------------------------------------------------------
@@ -117,8 +168,8 @@ inline void add_middle(int64_t *C, int64_t *P1, int m, int l2, int64_t p) {
     for (int i = 0; i < l0; i++) C[m + i] = add_mod(C[m + i], P1[i], p);
 }
 
-void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, int64_t *W, int64_t p,
-              const Reciprocal1 &r) {
+void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, int64_t *W, const Mod &M) {
+    const int64_t p = M.p;
     if (la < lb) {
         const int64_t *t = A;
         A = B;
@@ -128,16 +179,16 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
         lb = n;
     }
     if (lb < kara_cutoff(p)) {
-        mul_basecase(A, la - 1, B, lb - 1, C, p, r);
+        mul_basecase(A, la - 1, B, lb - 1, C, M);
         return;
     }
     if (la >= 2 * lb) {
         // Blocks of lb coefficients of A, each a balanced product added into C.
-        kara_mul(A, lb, B, lb, C, W, p, r);
+        kara_mul(A, lb, B, lb, C, W, M);
         int64_t *T = W;
         for (int s = lb; s < la; s += lb) {
             const int n = la - s < lb ? la - s : lb;
-            kara_mul(A + s, n, B, lb, T, W + 2 * lb, p, r);
+            kara_mul(A + s, n, B, lb, T, W + 2 * lb, M);
             // C[s .. s + lb - 2] overlaps the previous block's top; above it is fresh.
             for (int i = 0; i < lb - 1; i++) C[s + i] = add_mod(C[s + i], T[i], p);
             for (int i = lb - 1; i < n + lb - 1; i++) C[s + i] = T[i];
@@ -147,9 +198,9 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
     // Balanced: la < 2*lb, m = ceil(la / 2) <= lb.
     const int m = (la + 1) / 2, la1 = la - m, lb1 = lb - m;
     if (lb1 == 0) {
-        kara_mul(A, m, B, lb, C, W, p, r);
+        kara_mul(A, m, B, lb, C, W, M);
         int64_t *T = W;
-        kara_mul(A + m, la1, B, lb, T, W + la1 + lb, p, r);
+        kara_mul(A + m, la1, B, lb, T, W + la1 + lb, M);
         for (int i = 0; i < lb - 1; i++) C[m + i] = add_mod(C[m + i], T[i], p);
         for (int i = lb - 1; i < la1 + lb - 1; i++) C[m + i] = T[i];
         return;
@@ -157,25 +208,26 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
     int64_t *SA = W, *SB = W + m, *P1 = W + 2 * m, *W2 = W + 4 * m;
     add_into(SA, A, m, A + m, la1, p);
     add_into(SB, B, m, B + m, lb1, p);
-    kara_mul(A, m, B, m, C, W2, p, r);                       // P0 in C[0 .. 2m - 2]
-    kara_mul(A + m, la1, B + m, lb1, C + 2 * m, W2, p, r);   // P2 in C[2m ..]
+    kara_mul(A, m, B, m, C, W2, M);                       // P0 in C[0 .. 2m - 2]
+    kara_mul(A + m, la1, B + m, lb1, C + 2 * m, W2, M);   // P2 in C[2m ..]
     C[2 * m - 1] = 0;
-    kara_mul(SA, m, SB, m, P1, W2, p, r);                    // (A0 + A1)(B0 + B1)
+    kara_mul(SA, m, SB, m, P1, W2, M);                    // (A0 + A1)(B0 + B1)
     add_middle(C, P1, m, la1 + lb1 - 1, p);
 }
 
-void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, int64_t p, const Reciprocal1 &r) {
+void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, const Mod &M) {
+    const int64_t p = M.p;
     if (la < kara_sqr_cutoff(p)) {
-        sqr_basecase(A, la - 1, C, p, r);
+        sqr_basecase(A, la - 1, C, M);
         return;
     }
     const int m = (la + 1) / 2, la1 = la - m;
     int64_t *SA = W, *P1 = W + m, *W2 = W + 3 * m;
     add_into(SA, A, m, A + m, la1, p);
-    kara_sqr(A, m, C, W2, p, r);
-    kara_sqr(A + m, la1, C + 2 * m, W2, p, r);
+    kara_sqr(A, m, C, W2, M);
+    kara_sqr(A + m, la1, C + 2 * m, W2, M);
     C[2 * m - 1] = 0;
-    kara_sqr(SA, m, P1, W2, p, r);
+    kara_sqr(SA, m, P1, W2, M);
     add_middle(C, P1, m, 2 * la1 - 1, p);
 }
 
@@ -189,13 +241,13 @@ extern "C" {
 int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
-    const Reciprocal1 r = recip1(p);
+    const Mod M(p);
     if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
-        mul_basecase(A, dA, B, dB, C, p, r);
+        mul_basecase(A, dA, B, dB, C, M);
     } else {
         // The halves are formed out of place: the result goes through a temporary.
         int64_t *T = array(kara_room(dA + 1, dB + 1));
-        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, p, r);
+        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, M);
         memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
         free(T);
     }
@@ -204,12 +256,12 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
 
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
     if (dA < 0) return dA;
-    const Reciprocal1 r = recip1(p);
+    const Mod M(p);
     if (dA + 1 < kara_sqr_cutoff(p)) {
-        sqr_basecase(A, dA, B, p, r);
+        sqr_basecase(A, dA, B, M);
     } else {
         int64_t *T = array(kara_room(dA + 1, dA + 1));
-        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, p, r);
+        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, M);
         memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
         free(T);
     }

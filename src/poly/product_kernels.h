@@ -32,6 +32,24 @@ struct Acc3 {
         h = (uint64_t)(s >> 64);
 #endif
     }
+    // Doubles the sum.
+    inline void twice() {
+        x = (x << 1) | (h >> 63);
+        h = (h << 1) | (l >> 63);
+        l <<= 1;
+    }
+    // sum / 2^128 mod p (two Montgomery steps), for odd p with pinv = p^-1 mod 2^64 and
+    // x < p: each step subtracts m*p with m chosen to clear the low word, and the result
+    // lies in [-p, p) before the final correction.
+    inline int64_t redc2(uint64_t pinv, uint64_t p) const {
+        uint64_t m = l * pinv;
+        uint64_t q = (uint64_t)(((u128)m * p) >> 64);
+        uint64_t h1 = h - q;
+        int64_t x1 = (int64_t)x - (int64_t)(h < q);
+        uint64_t m2 = h1 * pinv;
+        int64_t v = x1 - (int64_t)(((u128)m2 * p) >> 64);
+        return v + ((v >> 63) & (int64_t)p);
+    }
     // The residue of the sum; needs x < p.
     inline int64_t reduce(const Reciprocal1 &r) const {
         uint64_t t = (uint64_t)rec_reduce128(x, h, r);
