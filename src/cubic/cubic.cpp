@@ -290,7 +290,8 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
         for (int64_t j = 0; j < npts; j++)
             propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, U, seriesEnd);
-        // With the degrees at dz no row can be written any more without failing: the rest of
+        // With the degrees at dz no row can be written any more without failing (a new row
+        // raises the sum above dz, and the loop stops before the trees see it): the rest of
         // every root series is fixed, and is formed at once.
         if (sumDeg == dz && k < dz) {
             for (int64_t j = 0; j < npts; j++) complete_products(nodes + j * ts, degs + j * ts, n, p);

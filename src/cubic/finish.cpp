@@ -72,7 +72,7 @@ int finish_factors(const FinishArgs &a) {
     // Every factor must fit in dy + 1 rows, the room of dLx.
     for (int j = 0; j < n; j++)
         if (ly[j] < 0 || ly[j] > dy) {
-            printf("Error: a lifted factor has y-degree %d, above %d\n", ly[j], dy);
+            printf("Error: a lifted factor has y-degree %d, outside 0..%d\n", ly[j], dy);
             return -1;
         }
 
