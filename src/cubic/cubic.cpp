@@ -208,27 +208,20 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
             for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
         } else {
             // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
-            // residues of poladdsca64s, term by term). The accumulators live in scratch.
-            uint64_t *hi = (uint64_t *)scratch, *lo = hi + row;
-            memset(scratch, 0, (size_t)(2 * row) * sizeof(int64_t));
+            // residues of poladdsca64s, term by term), four columns at a time in registers.
             const bool fold = p >= ((uint64_t)1 << 50);
-            for (int t = t0; t <= t1; t++) {
-                const int64_t c = lcPowShift[t];
-                if (c == 0) continue;
-                const int64_t *a = aShift + (int64_t)(k - t) * row;
-                for (int i = 0; i <= dx; i++) {
-                    u128 v = (u128)(uint64_t)a[i] * (uint64_t)c;
-                    uint64_t vl = (uint64_t)v;
-                    lo[i] += vl;
-                    hi[i] += (uint64_t)(v >> 64) + (lo[i] < vl);
-                    if (fold && hi[i] >= p) hi[i] -= p;
+            for (int i0 = 0; i0 <= dx; i0 += 4) {
+                const int w = dx + 1 - i0 < 4 ? dx + 1 - i0 : 4;
+                WideAcc acc[4];
+                for (int t = t0; t <= t1; t++) {
+                    const int64_t c = lcPowShift[t];
+                    if (c == 0) continue;
+                    const int64_t *a = aShift + (int64_t)(k - t) * row + i0;
+                    for (int q = 0; q < w; q++) acc[q].add(a[q], c);
+                    if (fold)
+                        for (int q = 0; q < w; q++) acc[q].fold(p);
                 }
-            }
-            for (int i = 0; i <= dx; i++) {
-                WideAcc acc;
-                acc.h = hi[i];
-                acc.l = lo[i];
-                ck[i] = sub_mod(acc.reduce_rec(p, pinv), interp[i], P);
+                for (int q = 0; q < w; q++) ck[i0 + q] = sub_mod(acc[q].reduce_rec(p, pinv), interp[i0 + q], P);
             }
         }
 
