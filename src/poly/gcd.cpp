@@ -2,7 +2,9 @@
 // the gcd with its cofactors, and the inverse modulo a polynomial.
 //
 // A step whose divisor is exactly one degree below the dividend (the generic case) is a
-// linear kernel A - (q1*x + q0)*B instead of a full division.
+// linear kernel instead of a full division, and it needs no inverse: the remainders and
+// cofactors are carried up to non-zero constant factors, which the final monic
+// normalisation removes (the results are the words of the plain Euclidean algorithm).
 #include <stddef.h>
 
 #include "internal/fatal.h"
@@ -103,9 +105,7 @@ template <bool Narrow> inline void lin3_range(int64_t *P, const int64_t *Q, int 
 // The whole remainder sequence (and its cofactors) is then scaled by non-zero constants,
 // which the final monic normalisation removes: the results are the same words.
 template <bool Narrow>
-Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int64_t p, uint64_t pw,
-                            const Reciprocal1 &r) {
-    (void)r;
+Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int64_t p, uint64_t pw) {
     Lin3<Narrow> L;
     L.p = (uint64_t)p;
     L.pinv = pw;
@@ -122,7 +122,8 @@ Lin3<Narrow> step_constants(int64_t u1, int64_t u0, int64_t v1, int64_t v0, int6
     return L;
 }
 
-// U = v1^2 * 2^-64 (2^-32 for narrow p) * (remainder of U by V) for dU = dV + 1, dV >= 1; returns its degree.
+// U = v1^2 * 2^-64 (2^-32 for narrow p) * (remainder of U by V) for dU = dV + 1,
+// dV >= 1; returns its degree.
 template <bool Narrow> int linear_step(int64_t *U, const int64_t *V, int dV, const Lin3<Narrow> &L) {
     U[dV] = 0; // the two top entries cancel
     U[dV + 1] = 0;
@@ -216,9 +217,9 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
                 r = const_step(U, V, dV, const_constants<false>(U[dU], V[dV], p, pw));
         } else if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
             if (p <= 0x7FFFFFFF)
-                r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv));
+                r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw));
             else
-                r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv));
+                r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw));
         } else if (dV > 0 && dU - dV == 1) {
             // The plain step: p = 2, or a zero leading entry in the divisor (reported).
             int64_t inv = modinv64s(V[dV], p);
@@ -270,12 +271,12 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
             }
         } else if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
             if (p <= 0x7FFFFFFF) {
-                auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv);
+                auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw);
                 r = linear_step(U, V, dV, L);
                 if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
                 if (T) dt = cofactor_step(t.prev, t.cur, t.dprev, t.dcur, L);
             } else {
-                auto L = step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw, pinv);
+                auto L = step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw);
                 r = linear_step(U, V, dV, L);
                 if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
                 if (T) dt = cofactor_step(t.prev, t.cur, t.dprev, t.dcur, L);
