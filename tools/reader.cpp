@@ -165,8 +165,19 @@ class Parser {
         return false;
     }
 
+    // Counts one more part of the input; false (with a status-3 diagnostic) past the limit.
+    bool count_part() {
+        if (++parts_ <= kMaxParts) return true;
+        err_.pos = tok_.pos;
+        err_.status = 3;
+        err_.message = "the input is too large: more than " + std::to_string(kMaxParts) +
+                       " statements, terms and integers";
+        return false;
+    }
+
     bool statement(Statement &st) {
         if (tok_.kind != Tok::Name) return fail("a statement 'name := value;'");
+        if (!count_part()) return false;
         st.pos = tok_.pos;
         st.name = tok_.text;
         shift();
@@ -219,6 +230,7 @@ class Parser {
             } else if (!first) {
                 return true;
             }
+            if (!count_part()) return false;
             Term t;
             t.pos = signed_term ? sign_pos : tok_.pos;
             t.negative = negative;
@@ -234,6 +246,7 @@ class Parser {
         (void)in_list;
         for (;;) {
             if (tok_.kind == Tok::Number) {
+                if (!count_part()) return false;
                 t.numbers.push_back(tok_.text);
                 shift();
             } else if (tok_.kind == Tok::Name && (tok_.text == "x" || tok_.text == "y")) {
@@ -267,6 +280,7 @@ class Parser {
     Lexer lex_;
     Diagnostic &err_;
     Token tok_;
+    int64_t parts_ = 0;
 };
 
 bool fail_at(Diagnostic &err, Pos pos, int status, std::string msg) {
@@ -325,7 +339,10 @@ struct Mono {
 
 // Reduces the terms of e modulo p and adds equal monomials. Returns the non-zero monomials
 // sorted by (ey, ex), or false when y appears and allow_y is off or the result is too big.
-bool to_bivar(const Expr &e, int64_t p, bool allow_y, const std::string &what, Bivar &out, Diagnostic &err) {
+// budget is the number of dense coefficients still allowed for the whole input; what this
+// polynomial takes is subtracted.
+bool to_bivar(const Expr &e, int64_t p, bool allow_y, const std::string &what, Bivar &out, int64_t &budget,
+              Diagnostic &err) {
     std::vector<Mono> ms;
     ms.reserve(e.terms.size());
     for (const Term &t : e.terms) {
@@ -357,6 +374,11 @@ bool to_bivar(const Expr &e, int64_t p, bool allow_y, const std::string &what, B
         return fail_at(err, e.pos, 3,
                        what + " is too large: degree " + std::to_string(dx) + " in x and " + std::to_string(dy) +
                            " in y make more than " + std::to_string(kMaxDenseWords) + " coefficients");
+    if ((dx + 1) * (dy + 1) > budget)
+        return fail_at(err, e.pos, 3,
+                       "the input is too large: with " + what + " its polynomials take more than " +
+                           std::to_string(kMaxTotalDenseWords) + " coefficients together");
+    budget -= (dx + 1) * (dy + 1);
     out.dx = (int)dx;
     out.dy = (int)dy;
     out.c.assign((size_t)((dx + 1) * (dy + 1)), 0);
@@ -368,8 +390,17 @@ bool to_bivar(const Expr &e, int64_t p, bool allow_y, const std::string &what, B
 } // namespace
 
 int64_t digits_mod(const std::string &digits, int64_t p) {
+    // 18 digits at a time: r < p < 2^63 and r*10^18 + chunk < 2^123.
     unsigned __int128 r = 0;
-    for (char c : digits) r = (r * 10 + (unsigned)(c - '0')) % (uint64_t)p;
+    size_t i = 0;
+    while (i < digits.size()) {
+        uint64_t chunk = 0, scale = 1;
+        for (int k = 0; k < 18 && i < digits.size(); ++k, ++i) {
+            chunk = chunk * 10 + (uint64_t)(digits[i] - '0');
+            scale *= 10;
+        }
+        r = (r * scale + chunk) % (uint64_t)p;
+    }
     return (int64_t)r;
 }
 
@@ -425,10 +456,11 @@ bool interpret(const Document &doc, ProblemText &out, Diagnostic &err) {
                            (neg ? "-" : "") + (digits.size() > 24 ? digits.substr(0, 20) + "..." : digits));
     out.alpha = (int64_t)av;
 
+    int64_t budget = kMaxTotalDenseWords;
     if (!found[2]) return missing(2);
     const Statement &sA = *found[2];
     if (sA.is_list) return fail_at(err, sA.value_pos, 2, "expected a polynomial in x and y for A, found a list");
-    if (!to_bivar(sA.items[0], out.p, true, "A", out.A, err)) return false;
+    if (!to_bivar(sA.items[0], out.p, true, "A", out.A, budget, err)) return false;
 
     if (!found[3]) return missing(3);
     const Statement &sF = *found[3];
@@ -438,7 +470,7 @@ bool interpret(const Document &doc, ProblemText &out, Diagnostic &err) {
     for (size_t j = 0; j < sF.items.size(); ++j) {
         Bivar b;
         std::string what = "image " + std::to_string(j + 1) + " of F";
-        if (!to_bivar(sF.items[j], out.p, false, what, b, err)) return false;
+        if (!to_bivar(sF.items[j], out.p, false, what, b, budget, err)) return false;
         Poly f;
         if (!b.zero()) f.assign(b.c.begin(), b.c.begin() + (b.dx + 1));
         out.F.push_back(std::move(f));
@@ -451,7 +483,7 @@ bool interpret(const Document &doc, ProblemText &out, Diagnostic &err) {
         out.has_factors = true;
         for (size_t j = 0; j < sf->items.size(); ++j) {
             Bivar b;
-            if (!to_bivar(sf->items[j], out.p, true, "factor " + std::to_string(j + 1), b, err)) return false;
+            if (!to_bivar(sf->items[j], out.p, true, "factor " + std::to_string(j + 1), b, budget, err)) return false;
             out.factors.push_back(std::move(b));
         }
     }

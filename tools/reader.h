@@ -74,6 +74,14 @@ struct Document {
 constexpr int64_t kMaxExponent = 1000000;
 // The largest number of coefficients a dense polynomial read from the input may take.
 constexpr int64_t kMaxDenseWords = int64_t(1) << 24;
+// The largest number of coefficients of all dense polynomials of one input together (A, the
+// images and the factors), so that a long list of large images cannot exhaust the memory.
+constexpr int64_t kMaxTotalDenseWords = int64_t(1) << 25;
+// The largest number of parts (statements, terms and the integers of the terms) one input
+// may have: each takes some tens of bytes while the input is read.
+constexpr int64_t kMaxParts = int64_t(1) << 23;
+// The largest input read, in bytes (which also keeps lines and columns within an int).
+constexpr int64_t kMaxInputBytes = int64_t(1) << 30;
 
 // Parses text. Returns true and fills doc, or returns false and describes the first error.
 bool parse_document(const std::string &text, Document &doc, Diagnostic &err);

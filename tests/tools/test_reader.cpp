@@ -127,10 +127,17 @@ TEST(Reader, StatementsInAnyOrderWithFactors) {
 
 TEST(Reader, MalformedInputsArePositioned) {
     struct Case {
-        const char *text;
+        std::string text;
         int line, col, status;
         const char *message; // a part of the message
     };
+    // Inputs whose size, not syntax, is the fault: more parts than the reader keeps, and a
+    // list of images that are each small enough but too large together.
+    std::string ones = "p := 7; A := ";
+    for (int64_t k = 0; k < kMaxParts; ++k) ones += "1+";
+    std::string images = "p := 7; alpha := 1; A := x; F := [";
+    for (int k = 0; k < 40; ++k) images += "x^1000000, ";
+    images += "x];";
     const Case cases[] = {
         {"", 1, 1, 2, "expected a statement 'p := ...;' (p is not given)"},
         {"p := 101", 1, 9, 2, "expected '*', '+', '-' or ';', found end of input"},
@@ -169,12 +176,15 @@ TEST(Reader, MalformedInputsArePositioned) {
         {"p := 101; alpha := 1; A := x; F := [x]; factors := x;", 1, 52, 2, "expected a list"},
         {"p := 101; A := x; F := [x];", 1, 28, 2, "expected a statement 'alpha := ...;' (alpha is not given)"},
         {"p := 101; alpha := 1;\n  F := [x];\n", 3, 1, 2, "(A is not given)"},
+        {ones, 1, 14 + 2 * ((int)kMaxParts / 2 - 2), 3, "the input is too large: more than 8388608 statements, terms"},
+        {images, 1, 35 + 11 * 33, 3, "with image 34 of F its polynomials take more than 33554432 coefficients"},
     };
     for (const Case &c : cases) {
         ProblemText pt;
         Diagnostic d;
-        std::string text = c.text;
-        EXPECT_FALSE(read_problem(text, pt, d)) << text;
+        const std::string &full = c.text;
+        std::string text = full.size() > 200 ? full.substr(0, 200) + "..." : full; // as shown
+        EXPECT_FALSE(read_problem(full, pt, d)) << text;
         EXPECT_EQ(d.pos.line, c.line) << text << " -> " << d.message;
         EXPECT_EQ(d.pos.col, c.col) << text << " -> " << d.message;
         EXPECT_EQ(d.status, c.status) << text << " -> " << d.message;
