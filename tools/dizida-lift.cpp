@@ -33,6 +33,9 @@ namespace {
 const char *const kProg = "dizida-lift";
 const int64_t kDefaultPrime = 4611686018427387847LL; // 2^62 - 57
 
+// createProblem2 takes about (n*dfx + 1)^2 words of workspace.
+const int64_t kMaxGeneratorWords = int64_t(1) << 26;
+
 enum ExitStatus { kVerified = 0, kFailed = 1, kUsage = 2, kRejected = 3 };
 
 enum class Algo { Auto, Quartic, Cubic, Both };
@@ -220,6 +223,13 @@ Options parse_options(int argc, char **argv) {
             usage_error("the problem is too large: A would have degree " + std::to_string(dx) + " in x and " +
                         std::to_string(dy) + " in y (at most " + std::to_string(kMaxDegree) + " each, and " +
                         std::to_string(kMaxProblemWords) + " coefficients)");
+        if (product_work(o.n, o.dfx, o.dfy) > kMaxProductWork)
+            usage_error("the problem is too large: making " + std::to_string(o.n) + " factors of degree " +
+                        std::to_string(o.dfx) + " in x and " + std::to_string(o.dfy) +
+                        " in y, and verifying the lifted ones, would take too long");
+        if (o.lc && (double)(dx + 1) * (dx + 1) > (double)kMaxGeneratorWords)
+            usage_error("the problem is too large for --generator lc: its workspace grows like (n*dfx)^2, and n*dfx = " +
+                        std::to_string(dx) + " (at most 8191)");
         if (o.lc && o.p <= dx)
             usage_error("--generator lc needs p > n*dfx = " + std::to_string(dx) + " (it interpolates at " +
                         std::to_string(dx + 1) + " points)");
@@ -318,12 +328,24 @@ int main(int argc, char **argv) try {
             }
             char buf[65536];
             size_t k;
-            while ((k = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, k);
+            bool too_large = false;
+            while ((k = fread(buf, 1, sizeof buf, f)) > 0) {
+                if ((int64_t)(text.size() + k) > kMaxInputBytes) {
+                    too_large = true;
+                    break;
+                }
+                text.append(buf, k);
+            }
             bool bad = ferror(f);
             if (f != stdin) fclose(f);
             if (bad) {
                 fprintf(stderr, "%s: cannot read %s\n", kProg, source.c_str());
                 return kUsage;
+            }
+            if (too_large) {
+                fprintf(stderr, "%s: %s: the input is too large (more than %lld bytes)\n", kProg, source.c_str(),
+                        (long long)kMaxInputBytes);
+                return kRejected;
             }
         }
         ProblemText pt;

@@ -88,10 +88,9 @@ Poly polymul(const Poly &f, const Poly &g, int64_t p) {
 
 namespace {
 
-// f mod g, g non-zero.
-void polyrem(Poly &f, const Poly &g, int64_t p) {
+// f mod g, g non-zero, inv the inverse of its leading coefficient.
+void polyrem(Poly &f, const Poly &g, int64_t inv, int64_t p) {
     int dg = deg(g);
-    int64_t inv = invmod(g.back(), p);
     for (int k = deg(f); k >= dg; --k) {
         int64_t q = mulmod(f[(size_t)k], inv, p);
         if (q != 0)
@@ -108,7 +107,7 @@ Poly polygcd(Poly f, Poly g, int64_t p) {
     trim(f);
     trim(g);
     while (!g.empty()) {
-        polyrem(f, g, p);
+        polyrem(f, g, invmod(g.back(), p), p);
         std::swap(f, g);
     }
     if (!f.empty()) {
@@ -229,6 +228,27 @@ std::string format_bivar(const Bivar &b, size_t wrap, const std::string &indent)
     return w.out;
 }
 
+// ---------------------------------------------------------------- work estimates
+
+double product_work(int n, int dfx, int fdy) {
+    // Step k multiplies the product of the first k - 1 factors by the k-th.
+    const double t = (double)(dfx + 1) * (fdy + 1);
+    double w = 0;
+    for (int k = 2; k <= n; ++k) w += ((double)(k - 1) * dfx + 1) * ((double)(k - 1) * fdy + 1) * t;
+    return w;
+}
+
+double quartic_work(int n, int dx, int dy) {
+    const double X = dx + 1.0, Y = dy + 1.0;
+    return n * X * Y * Y + X * X * Y;
+}
+
+double cubic_work(int n, int dx, int dy, int dlc) {
+    // The lifting goes to degree dz = dy + (n - 1)*dlc in y.
+    const double Z = dy + (double)(n - 1) * dlc + 1.0;
+    return (dx + 1.0) * Z * Z + (double)n * (dx + 1.0) * (dy + 1.0);
+}
+
 // ---------------------------------------------------------------- checks
 
 namespace {
@@ -268,6 +288,10 @@ Plan check_problem(Problem &pr) {
                     " in x");
     if (dx > kMaxDegree || dy > kMaxDegree || (int64_t)(dx + 1) * (dy + 1) > kMaxProblemWords)
         return fail("the problem is too large: A has degree " + num(dx) + " in x and " + num(dy) + " in y");
+    // The verification multiplies the factors; with the degree of A in y shared out evenly.
+    if (product_work(n, dfx, (dy + n - 1) / n) > kMaxProductWork)
+        return fail("the problem is too large: verifying the factors of A (degree " + num(dx) + " in x and " + num(dy) +
+                    " in y, " + num(n) + " factors) would take too long");
     pl.n = n;
     pl.dfx = dfx;
     pl.dx = dx;
@@ -295,13 +319,24 @@ Plan check_problem(Problem &pr) {
         pl.notes.push_back("the images multiply to c*A(x, alpha) with c = " + num(c) +
                            "; the first image is multiplied by 1/c");
     }
-    for (int i = 0; i < n; ++i)
+    // Image i is coprime to every later one when it is coprime to their product, taken
+    // modulo image i: n gcds and about dx^2 operations in all, instead of n^2/2 gcds.
+    for (int i = 0; i + 1 < n; ++i) {
+        const Poly &fi = pr.F[(size_t)i];
+        const int64_t inv = invmod(fi.back(), p);
+        Poly r{1};
+        for (int j = i + 1; j < n && !r.empty(); ++j) {
+            r = polymul(r, pr.F[(size_t)j], p);
+            polyrem(r, fi, inv, p);
+        }
+        if (deg(polygcd(fi, r, p)) == 0) continue;
         for (int j = i + 1; j < n; ++j) {
-            Poly g = polygcd(pr.F[(size_t)i], pr.F[(size_t)j], p);
+            Poly g = polygcd(fi, pr.F[(size_t)j], p);
             if (deg(g) > 0)
                 return fail("images " + num(i + 1) + " and " + num(j + 1) + " are not coprime (their gcd has degree " +
                             num(deg(g)) + ")");
         }
+    }
     pl.ok = true;
 
     // The quartic lifting's factors and partial products take about 2*n frames of A.
@@ -312,6 +347,8 @@ Plan check_problem(Problem &pr) {
         pl.quartic_why = "the quartic lifting needs at least 2 factors";
     } else if (quartic_words > 16.0 * (double)kMaxProblemWords) {
         pl.quartic_why = "the problem is too large for the quartic lifting's memory";
+    } else if (quartic_work(n, dx, dy) > kMaxQuarticWork) {
+        pl.quartic_why = "the problem is too large: the quartic lifting would take minutes";
     } else {
         pl.quartic = true;
     }
@@ -328,6 +365,8 @@ Plan check_problem(Problem &pr) {
                        " distinct points)";
     } else if (cubic_words > 16.0 * (double)kMaxProblemWords) {
         pl.cubic_why = "the problem is too large for the cubic lifting's workspace";
+    } else if (cubic_work(n, dx, dy, pl.dlc) > kMaxCubicWork) {
+        pl.cubic_why = "the problem is too large: the cubic lifting would take minutes";
     } else {
         pl.cubic = true;
     }

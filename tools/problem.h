@@ -76,6 +76,21 @@ constexpr int64_t kMaxProblemWords = int64_t(1) << 24;
 // The largest degree in x or in y (the checks and the verification are quadratic in it).
 constexpr int kMaxDegree = 20000;
 
+// Estimates of the work of a problem, in coefficient operations, so that a problem that would
+// take minutes is refused at once instead of running without a word.
+//
+// The product of n factors of degree dfx in x and fdy in y taken one after the other by
+// schoolbook, as the problem generators and verify_factors do it.
+double product_work(int n, int dfx, int fdy);
+// The two liftings of a problem with n factors, A of degrees dx and dy and a leading
+// coefficient of degree dlc in y (measured: a few 10^8 of these units per second).
+double quartic_work(int n, int dx, int dy);
+double cubic_work(int n, int dx, int dy, int dlc);
+// The limits: about ten seconds for the products, and well under a minute per lifting.
+constexpr double kMaxProductWork = 1e9;
+constexpr double kMaxQuarticWork = 6e9;
+constexpr double kMaxCubicWork = 1e10;
+
 // Checks everything that the liftings need of their input, before any of them is called:
 // p a prime below 2^63 and alpha a residue; A non-zero; every image non-zero, of degree at
 // least 1, and all of one degree dfx with n*dfx = deg_x A; lc(alpha) != 0 for the leading

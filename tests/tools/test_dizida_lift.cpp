@@ -319,6 +319,10 @@ TEST(DizidaLift, Options) {
         {{"--input", "-", "--seed", "3"}, "--seed describes a random problem and cannot be combined with --input"},
         {{"--generator", "lc", "--p", "101", "--n", "5", "--dfx", "30"}, "--generator lc needs p > n*dfx = 150"},
         {{"--n", "1000", "--dfx", "1000"}, "the problem is too large"},
+        // Sizes within the degree limits whose making and verification would take minutes.
+        {{"--n", "2", "--dfx", "500", "--dfy", "500"}, "and verifying the lifted ones, would take too long"},
+        {{"--n", "1000", "--dfx", "1", "--dfy", "1"}, "would take too long"},
+        {{"--generator", "lc", "--n", "2", "--dfx", "5000", "--dfy", "0"}, "too large for --generator lc"},
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--input", "/nonexistent/problem.txt"}, "cannot read /nonexistent/problem.txt"},
     };

@@ -99,6 +99,48 @@ TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
     EXPECT_TRUE(pd.cubic);
     EXPECT_EQ(verify_factors(d, fs), "");
 
+    // Liftings that would take minutes are refused, each with its reason: 100 factors of
+    // degree 2 in x (the quartic lifting's work grows with n*dx*dy^2), and 40 whose leading
+    // coefficients of degree 10 in y take the cubic lifting to degree 400 + 39*400 in y.
+    {
+        Problem q;
+        q.p = 1000003;
+        q.alpha = 0;
+        q.A.dx = 200;
+        q.A.dy = 1000;
+        q.A.c.assign((size_t)201 * 1001, 0);
+        q.A.c[(size_t)1000 * 201] = 1; // y^1000
+        q.A.c[200] = 1;                // x^200
+        q.F.assign(100, Poly());
+        for (int j = 0; j < 100; ++j) q.F[(size_t)j] = {j + 1, 0, 1}; // x^2 + j + 1
+        Poly prod{1};
+        for (const Poly &f : q.F) prod = polymul(prod, f, q.p);
+        for (int i = 0; i < 200; ++i) q.A.c[(size_t)i] = prod[(size_t)i];
+        Plan pq = check_problem(q);
+        ASSERT_TRUE(pq.ok) << pq.error;
+        EXPECT_FALSE(pq.quartic);
+        EXPECT_NE(pq.quartic_why.find("the quartic lifting would take minutes"), std::string::npos) << pq.quartic_why;
+    }
+    {
+        Problem q;
+        q.p = 1000003;
+        q.alpha = 0;
+        q.A.dx = 80;
+        q.A.dy = 400;
+        q.A.c.assign((size_t)81 * 401, 0);
+        q.A.c[(size_t)400 * 81 + 80] = 1; // y^400*x^80
+        q.A.c[80] = 1;                    // x^80
+        q.F.assign(40, Poly());
+        for (int j = 0; j < 40; ++j) q.F[(size_t)j] = {j + 1, 0, 1};
+        Poly prod{1};
+        for (const Poly &f : q.F) prod = polymul(prod, f, q.p);
+        for (int i = 0; i < 80; ++i) q.A.c[(size_t)i] = prod[(size_t)i];
+        Plan pc = check_problem(q);
+        ASSERT_TRUE(pc.ok) << pc.error;
+        EXPECT_EQ(pc.dlc, 400);
+        EXPECT_NE(pc.cubic_why.find("the cubic lifting would take minutes"), std::string::npos) << pc.cubic_why;
+    }
+
     // p = 2 is too small for the interpolation of the cubic lifting at dx = 2 (points 0, 1, -1).
     Problem g = from_text("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];");
     Plan pg = check_problem(g);
@@ -124,6 +166,12 @@ TEST(Check, RejectedProblems) {
         {"p := 101; alpha := 0; A := x^2 + 2*x + 1 + y; F := [x + 1, x + 1];", "images 1 and 2 are not coprime"},
         {"p := 101; alpha := 0; A := x^4 + 3*x^3 + x^2 - 3*x - 2 + y; F := [x^2 - 1, x^2 + 3*x + 2];",
          "images 1 and 2 are not coprime (their gcd has degree 1)"},
+        // The pair is named when only the first and the last share a factor.
+        {"p := 101; alpha := 0; A := x^3 + 4*x^2 + 5*x + 2 + y; F := [x + 1, x + 2, x + 1];",
+         "images 1 and 3 are not coprime"},
+        // The product of the lifted factors, 179^4 coefficient products, would take too long.
+        {"p := 101; alpha := 0; A := x^356*y^356 + x^356 + 1; F := [x^178, x^178 + 1];",
+         "verifying the factors of A (degree 356 in x and 356 in y, 2 factors) would take too long"},
     };
     for (const Case &c : cases) {
         Problem pr = from_text(c.text);
