@@ -101,6 +101,21 @@ void usage(FILE *to) {
             kProg);
 }
 
+// Ends a run: output that could not be written (a full disk, a closed pipe) makes the run
+// a failure, never a success with a cut-off answer.
+int finish(int status) {
+    errno = 0;
+    const bool flush_failed = fflush(stdout) != 0;
+    const int e = errno;
+    if (flush_failed || ferror(stdout)) {
+        // errno tells why only when this flush failed; an earlier failure left the flag.
+        fprintf(stderr, "%s: cannot write the output%s%s\n", kProg, flush_failed && e ? ": " : "",
+                flush_failed && e ? strerror(e) : "");
+        return kFailed;
+    }
+    return status;
+}
+
 [[noreturn]] void usage_error(const std::string &msg) {
     fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProg, msg.c_str(), kProg);
     exit(kUsage);
@@ -200,10 +215,10 @@ Options parse_options(int argc, char **argv) {
             break;
         case kHelp:
             usage(stdout);
-            exit(0);
+            exit(finish(0));
         case kVersion:
             printf("%s %s (dizida2 %s)\n", kProg, DZ_VERSION, DZ_VERSION);
-            exit(0);
+            exit(finish(0));
         case ':': usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
         default: usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
         }
@@ -415,7 +430,7 @@ int main(int argc, char **argv) try {
         std::string v = verify_factors(pr, result);
         if (!v.empty()) {
             rep.line("lifting:  FAILED: " + v);
-            return kFailed;
+            return finish(kFailed);
         }
         rep.line("lifting:  n = 1, nothing to lift: the factor is A itself  verified");
         have_result = true;
@@ -528,8 +543,7 @@ int main(int argc, char **argv) try {
     } else if (o.print) {
         printf("# no verified factors\n");
     }
-    fflush(stdout);
-    return status;
+    return finish(status);
 } catch (const std::bad_alloc &) {
     fflush(stdout);
     fprintf(stderr, "%s: out of memory\n", kProg);

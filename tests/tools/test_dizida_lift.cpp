@@ -43,8 +43,9 @@ std::string temp_path(const char *tag) {
     return buf.data();
 }
 
-// Runs the tool with args, standard input taken from in.
-ToolRun run_tool(const std::vector<std::string> &args, const std::string &in = "") {
+// Runs the tool with args, standard input taken from in; standard output goes to out_path
+// when it is given (its text is then not kept).
+ToolRun run_tool(const std::vector<std::string> &args, const std::string &in = "", const char *out_path = nullptr) {
     std::string pin = temp_path("in"), pout = temp_path("out"), perr = temp_path("err");
     {
         std::ofstream f(pin, std::ios::binary);
@@ -54,7 +55,7 @@ ToolRun run_tool(const std::vector<std::string> &args, const std::string &in = "
     fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
-        int i = open(pin.c_str(), O_RDONLY), o = open(pout.c_str(), O_WRONLY | O_TRUNC), e = open(perr.c_str(), O_WRONLY | O_TRUNC);
+        int i = open(pin.c_str(), O_RDONLY), o = open(out_path ? out_path : pout.c_str(), O_WRONLY | O_TRUNC), e = open(perr.c_str(), O_WRONLY | O_TRUNC);
         dup2(i, 0);
         dup2(o, 1);
         dup2(e, 2);
@@ -290,6 +291,25 @@ TEST(DizidaLift, ScaledImagesAndSingleImages) {
     got = printed_factors(s.out, 101);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(same(got[0], bivar_of("x^2 + y", 101)));
+}
+
+TEST(DizidaLift, OutputThatCannotBeWrittenIsAFailure) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string in;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"--n", "2", "--dfx", "2", "--dfy", "1", "--print"}, ""},
+        {{"--input", "-"}, "p := 7; alpha := 2; A := x^2 + x*y; F := [x, x + 2];"},
+        {{"--help"}, ""},
+        {{"--version"}, ""},
+    };
+    for (const Case &c : cases) {
+        ToolRun r = run_tool(c.args, c.in, "/dev/full");
+        EXPECT_EQ(r.status, 1) << (c.args.empty() ? "" : c.args[0]) << "\n" << r.err;
+        EXPECT_NE(r.err.find("dizida-lift: cannot write the output"), std::string::npos) << r.err;
+    }
 }
 
 TEST(DizidaLift, Options) {
