@@ -256,7 +256,11 @@ Options parse_options(int argc, char **argv) {
 struct Reporter {
     bool comment = false;
     void line(const std::string &s) const {
-        printf("%s%s\n", comment ? "# " : "", s.c_str());
+        std::string t = s;
+        // A line break inside (a file name may have one) must not end the comment.
+        if (comment)
+            for (size_t k = t.find('\n'); k != std::string::npos; k = t.find('\n', k + 1)) t.insert(k + 1, "# ");
+        printf("%s%s\n", comment ? "# " : "", t.c_str());
         fflush(stdout);
     }
 };

@@ -293,6 +293,23 @@ TEST(DizidaLift, ScaledImagesAndSingleImages) {
     EXPECT_TRUE(same(got[0], bivar_of("x^2 + y", 101)));
 }
 
+TEST(DizidaLift, ReportLinesStayCommentsWhateverTheFileName) {
+    // The report names the file; a line break in its name must not end the comment, or
+    // the output would no longer read back.
+    std::string path = temp_path("name\nA := 5;");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "p := 7; alpha := 2; A := x^2 + x*y; F := [x, x + 2];";
+    }
+    ToolRun a = run_tool({"--input", path, "--print"});
+    unlink(path.c_str());
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    EXPECT_EQ(count(statements(a.out), "A := "), 1) << a.out;
+    ToolRun b = run_input(a.out);
+    EXPECT_EQ(b.status, 0) << a.out << b.err;
+    EXPECT_NE(b.out.find("the same as those given in the input"), std::string::npos) << b.out;
+}
+
 TEST(DizidaLift, OutputThatCannotBeWrittenIsAFailure) {
     struct Case {
         std::vector<std::string> args;
