@@ -270,6 +270,17 @@ Plan check_problem(Problem &pr) {
     trim(pr.A);
     for (Poly &f : pr.F) trim(f);
     if (pr.A.zero()) return fail("A is zero");
+    // First among the checks that involve alpha: when lc(alpha) = 0 the images lose degree,
+    // and this is the reason to give, not their degrees.
+    Poly lc = column(pr.A, pr.A.dx);
+    int64_t lc_alpha = 0;
+    for (int j = deg(lc); j >= 0; --j) lc_alpha = addmod(mulmod(lc_alpha, pr.alpha, p), lc[(size_t)j], p);
+    if (lc_alpha == 0) {
+        std::string shown = format_poly(lc);
+        std::replace(shown.begin(), shown.end(), 'x', 'y');
+        if (shown.size() > 80) shown = "of degree " + num(deg(lc)) + " in y,";
+        return fail("the leading coefficient of A in x, " + shown + " vanishes at y = alpha");
+    }
     const int n = (int)pr.F.size();
     if (n == 0) return fail("there are no images");
     for (int j = 0; j < n; ++j) {
@@ -293,16 +304,10 @@ Plan check_problem(Problem &pr) {
         return fail("the problem is too large: verifying the factors of A (degree " + num(dx) + " in x and " + num(dy) +
                     " in y, " + num(n) + " factors) would take too long");
     pl.n = n;
+    pl.dlc = deg(lc);
     pl.dfx = dfx;
     pl.dx = dx;
     pl.dy = dy;
-
-    Poly lc = column(pr.A, dx);
-    pl.dlc = deg(lc);
-    int64_t lc_alpha = 0;
-    for (int j = deg(lc); j >= 0; --j) lc_alpha = addmod(mulmod(lc_alpha, pr.alpha, p), lc[(size_t)j], p);
-    if (lc_alpha == 0)
-        return fail("the leading coefficient of A in x, " + format_poly(lc) + " (in y), vanishes at y = alpha");
 
     Poly a_alpha = eval_y(pr.A, pr.alpha, p);
     Poly prod{1};

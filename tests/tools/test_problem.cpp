@@ -162,6 +162,8 @@ TEST(Check, RejectedProblems) {
         {"p := 101; alpha := 0; A := x^3 + x; F := [x, x^2 + 1];", "image 1 has degree 1, image 2 has degree 2"},
         {"p := 101; alpha := 0; A := x^3 + x; F := [x + 1, x];", "add up to 2, but A has degree 3 in x"},
         {"p := 101; alpha := 2; A := x^2*y - 2*x^2 + x + y; F := [x + 1, x];", "vanishes at y = alpha"},
+        // Images that lost degree because lc(alpha) = 0 are rejected for that reason.
+        {"p := 101; alpha := 2; A := x^2*y - 2*x^2 + 3*x + 1; F := [3*x + 1, 1];", "vanishes at y = alpha"},
         {"p := 101; alpha := 0; A := x^2 + 3*x + 1; F := [x + 1, x + 2];", "the product of the images is not A(x, alpha)"},
         {"p := 101; alpha := 0; A := x^2 + 2*x + 1 + y; F := [x + 1, x + 1];", "images 1 and 2 are not coprime"},
         {"p := 101; alpha := 0; A := x^4 + 3*x^3 + x^2 - 3*x - 2 + y; F := [x^2 - 1, x^2 + 3*x + 2];",
