@@ -126,6 +126,86 @@ TEST(Products, ZeroModuloPTrimsAndConstants) {
     EXPECT_EQ(R[2], 1);
 }
 
+// A zero constant (degree 0, entry 0) is a product that vanishes: C[0] is written, -1.
+TEST(Products, ZeroConstantFactor) {
+    for (int64_t p : dztest::test_primes()) {
+        SCOPED_TRACE(testing::Message() << "p=" << p);
+        int64_t Z[1] = {0}, B[1] = {p - 1}, C[1] = {5};
+        EXPECT_EQ(polmul64s(Z, B, C, 0, 0, p), -1);
+        EXPECT_EQ(C[0], 0);
+        C[0] = 5;
+        EXPECT_EQ(polmulrec64s(B, Z, C, 0, 0, p), -1);
+        EXPECT_EQ(C[0], 0);
+        C[0] = 5;
+        EXPECT_EQ(polsqr64s(Z, C, 0, p), -1);
+        EXPECT_EQ(C[0], 0);
+    }
+}
+
+// Squares against products for every degree 0 .. 40 near 2^63, with the coefficients in
+// [p/2, p) and all equal to p - 1.
+TEST(Products, SquareOfLargeCoefficientsEveryDegree) {
+    const int64_t p = 9223372036854775783LL;
+    dztest::Rng rng(7);
+    for (Fill f : {HighHalf, AllTop})
+        for (int dA = 0; dA <= 40; dA++) {
+            SCOPED_TRACE(testing::Message() << "dA=" << dA << " fill=" << f);
+            Poly A = make(rng, dA, p, f);
+            std::vector<int64_t> B((size_t)(2 * dA + 1)), C((size_t)(2 * dA + 1));
+            int d1 = polsqr64s(A.data(), B.data(), dA, p);
+            int d2 = polmul64s(A.data(), A.data(), C.data(), dA, dA, p);
+            EXPECT_EQ(d1, d2);
+            EXPECT_EQ(B, C);
+            EXPECT_EQ(naive::take(B.data(), d1), naive::mul(A, A, p));
+        }
+}
+
+// C the same array as both factors, for the two general products, on both sides of every
+// crossover.
+TEST(Products, InPlaceWithBothFactorsTheSameArray) {
+    dztest::Rng rng(8);
+    const ProductFn fns[] = {polmul64s, polmulrec64s};
+    for (int64_t p : {(int64_t)2147483647LL, (int64_t)2147483659LL, (int64_t)9223372036854775783LL})
+        for (int dA : {0, 3, 8, 46, 47, 48, 96, 299, 300, 333})
+            for (ProductFn fn : fns) {
+                if (fn == polmulrec64s && dA > 100) continue;
+                SCOPED_TRACE(testing::Message() << "p=" << p << " dA=" << dA << " rec=" << (fn == polmulrec64s));
+                Poly A = make(rng, dA, p, Uniform);
+                std::vector<int64_t> X((size_t)(2 * dA + 1));
+                std::copy(A.begin(), A.end(), X.begin());
+                int d = fn(X.data(), X.data(), X.data(), dA, dA, p);
+                Poly want = naive::mul(A, A, p);
+                EXPECT_EQ(d, naive::deg(want));
+                EXPECT_EQ(naive::take(X.data(), d), want);
+            }
+}
+
+// Random shapes around the Karatsuba crossovers and far from balance, C separate, C = A and
+// C = B, all against the schoolbook product.
+TEST(Products, RandomShapesAroundTheCrossovers) {
+    dztest::Rng rng(9);
+    for (int64_t p : {(int64_t)997, (int64_t)2147483647LL, (int64_t)2147483659LL, (int64_t)4611686018427387847LL})
+        for (int rep = 0; rep < 10; rep++) {
+            const int lo = p <= 0x7FFFFFFF ? 280 : 40;
+            int dA = lo + (int)rng.below(p <= 0x7FFFFFFF ? 450 : 300), dB = lo + (int)rng.below(60);
+            if (rep & 1) std::swap(dA, dB);
+            SCOPED_TRACE(testing::Message() << "p=" << p << " dA=" << dA << " dB=" << dB);
+            Poly A = make(rng, dA, p, rep % 3 == 2 ? AllTop : Uniform), B = make(rng, dB, p, Uniform);
+            Poly want = naive::mul(A, B, p);
+            const size_t room = (size_t)(dA + dB + 1);
+            std::vector<int64_t> C(room), X(room), Y(room);
+            std::copy(A.begin(), A.end(), X.begin());
+            std::copy(B.begin(), B.end(), Y.begin());
+            int d = polmul64s(A.data(), B.data(), C.data(), dA, dB, p);
+            EXPECT_EQ(d, naive::deg(want));
+            EXPECT_EQ(naive::take(C.data(), d), want);
+            EXPECT_EQ(polmul64s(X.data(), B.data(), X.data(), dA, dB, p), d);
+            EXPECT_EQ(X, C);
+            EXPECT_EQ(polmul64s(A.data(), Y.data(), Y.data(), dA, dB, p), d);
+            EXPECT_EQ(Y, C);
+        }
+}
+
 TEST(Products, FusedMultiplyAdd) {
     dztest::Rng rng(3);
     struct Case {
