@@ -205,6 +205,136 @@ TEST(Gcd, InverseModuloAPolynomial) {
     EXPECT_EQ(G[1], 1);
 }
 
+namespace {
+
+// The extended Euclid as written for the library: no initial swap (dA < dB makes the
+// first division a no-op that exchanges the roles), s = (1, 0), t = (0, 1), every step
+// s_new = s_prev - q*s_cur; the cofactors of the zero remainder are dropped and the last
+// ones divided by the leading entry of the gcd.
+struct Ext {
+    Poly G, S, T;
+};
+Ext plain_ext_euclid(Poly U, Poly V, int64_t p) {
+    Poly sp{1}, sc, tp, tc{1};
+    for (;;) {
+        Poly q, r;
+        naive::divrem(U, V, q, r, p);
+        if (r.empty()) break;
+        Poly sn = naive::sub(sp, naive::mul(q, sc, p), p), tn = naive::sub(tp, naive::mul(q, tc, p), p);
+        sp = sc;
+        sc = sn;
+        tp = tc;
+        tc = tn;
+        U = V;
+        V = r;
+    }
+    const int64_t li = naive::inv(V.back(), p);
+    return {naive::scale(V, li, p), naive::scale(sc, li, p), naive::scale(tc, li, p)};
+}
+
+enum Shape { Random, Planted, Equal, Scaled, ADividesB, BDividesA };
+struct ExtCase {
+    int dA, dB;
+    Shape shape;
+};
+// Degrees of A and B (for the dividing shapes: of the divisor and of the other one).
+const ExtCase kExt[] = {
+    {0, 0, Random},     {0, 5, Random},     {5, 0, Random},     {1, 0, Random},    {0, 1, Random},
+    {1, 1, Random},     {4, 4, Random},     {7, 6, Random},     {6, 7, Random},    {3, 9, Random},
+    {9, 3, Random},     {30, 30, Random},   {41, 40, Random},   {40, 41, Random},  {12, 12, Planted},
+    {15, 9, Planted},   {9, 15, Planted},   {0, 0, Equal},      {1, 1, Equal},     {6, 6, Equal},
+    {5, 5, Scaled},     {0, 0, Scaled},     {3, 3, ADividesB},  {3, 4, ADividesB}, {1, 10, ADividesB},
+    {0, 6, ADividesB},  {3, 3, BDividesA},  {4, 3, BDividesA},  {10, 1, BDividesA}, {6, 0, BDividesA},
+};
+
+Pair make_shape(dztest::Rng &rng, const ExtCase &c, int64_t p) {
+    switch (c.shape) {
+    case Random: return {rng.poly(c.dA, p), rng.poly(c.dB, p)};
+    case Planted: return make_pair(rng, c.dA, c.dB, 3, p, false);
+    case Equal: {
+        Poly A = rng.poly(c.dA, p);
+        return {A, A};
+    }
+    case Scaled: {
+        Poly A = rng.poly(c.dA, p);
+        int64_t k = 1 + rng.below(p - 1);
+        return {A, naive::scale(A, k, p)};
+    }
+    case ADividesB: {
+        Poly A = rng.poly(c.dA, p);
+        return {A, naive::mul(A, rng.poly(c.dB - c.dA, p), p)};
+    }
+    case BDividesA: {
+        Poly B = rng.poly(c.dB, p);
+        return {naive::mul(B, rng.poly(c.dA - c.dB, p), p), B};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+// G, S and T word for word and degree for degree as the plain Euclid gives them, for every
+// choice of cofactors, with workspaces and outputs of exactly the stated sizes.
+TEST(Gcd, ExtendedGcdCofactorsAreThoseOfPlainEuclid) {
+    dztest::Rng rng(27);
+    std::vector<int64_t> primes = dztest::test_primes();
+    primes.push_back(2);
+    for (int64_t p : primes)
+        for (const ExtCase &c : kExt) {
+            Pair pr = make_shape(rng, c, p);
+            const int dA = naive::deg(pr.A), dB = naive::deg(pr.B), m = (dA > dB ? dA : dB) + 1;
+            SCOPED_TRACE(testing::Message() << "p=" << p << " dA=" << dA << " dB=" << dB << " shape=" << c.shape);
+            Ext want = plain_ext_euclid(pr.A, pr.B, p);
+            for (int mask = 0; mask < 4; mask++) {
+                SCOPED_TRACE(testing::Message() << "S=" << (mask & 1) << " T=" << (mask >> 1));
+                const bool wS = mask & 1, wT = mask & 2;
+                std::vector<int64_t> A(pr.A), B(pr.B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1);
+                std::vector<int64_t> W(wS && wT ? (size_t)(m + dA + 1) : wS ? (size_t)dB + 1 : wT ? (size_t)dA + 1 : 0);
+                int dG = -9, dS = -9, dT = -9;
+                polgcdext64s(A.data(), B.data(), dA, dB, G.data(), wS ? S.data() : nullptr, wT ? T.data() : nullptr,
+                             &dG, &dS, &dT, W.empty() ? nullptr : W.data(), p);
+                EXPECT_EQ(dG, naive::deg(want.G));
+                EXPECT_EQ(Poly(G.begin(), G.begin() + (dG + 1)), want.G);
+                if (wS) {
+                    EXPECT_EQ(dS, naive::deg(want.S));
+                    EXPECT_EQ(Poly(S.begin(), S.begin() + (dS + 1)), want.S);
+                } else {
+                    EXPECT_EQ(dS, -9);
+                }
+                if (wT) {
+                    EXPECT_EQ(dT, naive::deg(want.T));
+                    EXPECT_EQ(Poly(T.begin(), T.begin() + (dT + 1)), want.T);
+                } else {
+                    EXPECT_EQ(dT, -9);
+                }
+            }
+            // The monic gcd alone, on the same shapes.
+            std::vector<int64_t> A(pr.A), B(pr.B);
+            int d = polgcd64s(A.data(), B.data(), dA, dB, p);
+            EXPECT_EQ(d, naive::deg(want.G));
+            EXPECT_EQ(Poly(A.begin(), A.begin() + (d + 1)), want.G);
+        }
+}
+
+// Trimming decides both the stop and the sizes: leading zeros may hide a degree below
+// that of M, or make M's degree too small.
+TEST(Gcd, InverseAfterTrimming) {
+    const int64_t p = 2147483659LL;
+    int64_t A[4] = {2, 0, 0, 0}, M[3] = {1, 0, 1}, G[3], S[3], W[0 + 4 + 3];
+    EXPECT_EQ(polmodinv64s(A, M, 3, 2, G, S, W, p), 0);
+    EXPECT_EQ(S[0], naive::inv(2, p));
+    // No inverse modulo x^3 - x: x (with a zero entry above it) gives gcd x, x^2 - 1 gives
+    // itself; the gcd is left in G.
+    int64_t B[3] = {0, 1, 0}, N[4] = {0, p - 1, 0, 1}, G2[4], S2[4], W2[1 + 6 + 3];
+    EXPECT_EQ(polmodinv64s(B, N, 2, 3, G2, S2, W2, p), -1);
+    EXPECT_EQ(G2[0], 0);
+    EXPECT_EQ(G2[1], 1);
+    int64_t C[3] = {p - 1, 0, 1}, G3[4], S3[4], W3[2 + 6 + 3];
+    EXPECT_EQ(polmodinv64s(C, N, 2, 3, G3, S3, W3, p), -2);
+    EXPECT_EQ(Poly(G3, G3 + 3), (Poly{p - 1, 0, 1}));
+}
+
 TEST(Gcd, FatalStops) {
     struct Case {
         const char *what;
@@ -232,6 +362,12 @@ TEST(Gcd, FatalStops) {
          "A is zero\n"},
         {"modinv, deg A >= deg M",
          [] { int64_t A[3] = {1, 0, 1}, M[3] = {1, 0, 1}, G[3], S[3], W[12]; polmodinv64s(A, M, 2, 2, G, S, W, p); },
+         "deg(A) < deg(M) error\n"},
+        {"modinv, zero A and zero M",
+         [] { int64_t A[3] = {0, 0, 0}, M[2] = {0, 0}, G[3], S[3], W[12]; polmodinv64s(A, M, 2, 1, G, S, W, p); },
+         "A is zero\n"},
+        {"modinv, deg M drops to deg A after trimming",
+         [] { int64_t A[2] = {1, 1}, M[4] = {1, 1, 0, 0}, G[4], S[4], W[12]; polmodinv64s(A, M, 1, 3, G, S, W, p); },
          "deg(A) < deg(M) error\n"},
         {"modinv, zero M",
          [] { int64_t A[1] = {3}, M[2] = {0, 0}, G[3], S[3], W[12]; polmodinv64s(A, M, 0, 1, G, S, W, p); },
