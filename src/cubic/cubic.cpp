@@ -75,6 +75,13 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     const int dz = dy + dL;
     cubic_carve(R, W, n, dx, dy, dfx, dz);
     const int m = R.m, ts = R.treeSize;
+    // The m + 1 symmetric points 0, 1, -1, ..., m/2, -m/2 are distinct only for p > m; below
+    // that the interpolation of every lifting step is meaningless (wrong factors could come
+    // back as a success). Without a step (dz = 0) the images are the answer.
+    if (dz >= 1 && p <= (uint64_t)m) {
+        printf("Error: the lifting needs p > %d to interpolate at %d distinct points\n", m, m + 1);
+        return -1;
+    }
     const int64_t npts = m + 1, nnodes = (int64_t)ts * npts;
     const int64_t *seriesEnd = R.seriesArea + R.seriesWords;
     int64_t *scratch = R.scratch;

@@ -304,3 +304,43 @@ TEST(CubicConformance, ExtendSpaceCorners) {
         }
     }
 }
+
+// The m + 1 interpolation points are distinct only for p > m. Below that the lifting
+// refuses as soon as it knows that a step is to come (dz >= 1), L untouched and dLx, dLy
+// unwritten; p = m + 1 lifts, and so does a problem without a step (dz = 0).
+TEST(CubicConformance, PrimeAboveTheInterpolationDegree) {
+    struct Case {
+        int64_t p;
+        int n, dfx, dfy;
+        uint64_t gen; // generator seed 2*gen + 1
+        int64_t alpha;
+        const char *out; // null: the lifting succeeds
+    } cases[] = {
+        // Without the check this one came back as a success with factors whose product is
+        // not A.
+        {2, 2, 2, 2, 1425, 1, "Error: the lifting needs p > 4 to interpolate at 5 distinct points\n"},
+        {5, 5, 1, 1, 28, 3, "Error: the lifting needs p > 6 to interpolate at 7 distinct points\n"},
+        {5, 2, 2, 1, 1, 1, nullptr},
+        {7, 3, 2, 1, 0, 0, nullptr},
+        {7, 2, 3, 2, 0, 0, nullptr},
+        {3, 2, 2, 0, 0, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "p " << c.p << " n " << c.n << " dfx " << c.dfx << " dfy " << c.dfy);
+        const int dx = c.n * c.dfx, dy = c.n * c.dfy;
+        std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1))), F((size_t)(c.n * (c.dfx + 1)));
+        seed = 2 * c.gen + 1;
+        mult = 6364136223846793005ULL;
+        createProblem(A.data(), F.data(), c.n, c.dfx, c.dfy, dx, dy, c.alpha, c.p);
+        Lifted r = lift(A, dx, dy, F, c.n, c.dfx, (uint64_t)c.alpha, (uint64_t)c.p);
+        if (c.out == nullptr) {
+            check_lifted(r, A, dx, dy, F, c.n, c.dfx, (uint64_t)c.alpha, c.p);
+            continue;
+        }
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, c.out);
+        for (int64_t w : r.L) ASSERT_EQ(w, 0);
+        EXPECT_EQ(r.dLx, std::vector<int64_t>(r.dLx.size(), kUnset));
+        EXPECT_EQ(r.dLy, std::vector<int64_t>(r.dLy.size(), kUnset));
+    }
+}
