@@ -9,6 +9,7 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "poly/product_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -291,14 +292,15 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
             if (T) dt = polsubmulP(t.prev, t.cur, q1, q0, t.dprev, t.dcur, p, pinv);
         } else {
             r = poldiv64s(U, V, dU, dV, p);
+            // q*s_cur and q*t_cur by the schoolbook product, which takes nothing from the heap
             const int64_t *q = U + dV;
             const int dq = dU - dV;
             if (S) {
-                int d = polmul64s(q, s.cur, G, dq, s.dcur, p);
+                int d = dz::mul_schoolbook(q, dq, s.cur, s.dcur, G, p);
                 ds = polsub64s(s.prev, G, s.prev, s.dprev, d, p);
             }
             if (T) {
-                int d = polmul64s(q, t.cur, G, dq, t.dcur, p);
+                int d = dz::mul_schoolbook(q, dq, t.cur, t.dcur, G, p);
                 dt = polsub64s(t.prev, G, t.prev, t.dprev, d, p);
             }
         }

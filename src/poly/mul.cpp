@@ -236,6 +236,34 @@ inline int64_t kara_room(int la, int lb) { return 10 * (int64_t)(la + lb) + 256;
 
 } // namespace
 
+namespace dz {
+
+int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p) {
+    if (dA < 0 || dB < 0) return -1;
+    const Mod M(p);
+    // The vector kernel copies B into a buffer on the stack when it has at most 512
+    // entries; longer second factors go first, and two long ones take the column loop.
+    if (p <= 0x7FFFFFFF && dB >= 512) {
+        if (dA < 512) {
+            const int64_t *t = A;
+            A = B;
+            B = t;
+            const int d = dA;
+            dA = dB;
+            dB = d;
+        } else {
+            int k = dA + dB;
+            for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
+            if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
+            return trim(C, dA + dB);
+        }
+    }
+    mul_basecase(A, dA, B, dB, C, M);
+    return trim(C, dA + dB);
+}
+
+} // namespace dz
+
 extern "C" {
 
 int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {

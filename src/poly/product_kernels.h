@@ -125,6 +125,11 @@ static inline void dot2_rev(Acc3 &c1, Acc3 &c0, const int64_t *a, const int64_t 
 // registers when the processor has them (mul_narrow.cpp). C may be the same array as A or B.
 void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Reciprocal1 &r);
 
+// C = A*B (trimmed degree returned; -1 for a zero factor, C untouched), the same words as
+// polmul64s, by the schoolbook loops only: nothing is taken from the heap, for callers that
+// must not allocate (mul.cpp). C may be the same array as A or B.
+int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p);
+
 } // namespace dz
 
 #endif // DZ_POLY_PRODUCT_KERNELS_H
