@@ -336,8 +336,9 @@ DZ_API int64_t allocateSpaceCubic(int n, int64_t dx, int64_t dy, int64_t dfx);
 DZ_API int64_t *extendSpace(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV,
                             int lg);
 
-/* Writes row k of every factor of L (factor blocks of 2*(dx+1)*(dy+1) words), evaluated at
- * the symmetric points 0, 1, -1, ..., into the leaves of the point trees. */
+/* Writes row k of the factors of L (factor blocks of 2*(dx+1)*(dy+1) words), evaluated at
+ * the symmetric points 0, 1, -1, ..., into the leaves of the point trees: at x = 0 every
+ * non-zero constant term, at the other points the rows of the factors with degY = k. */
 DZ_API void FastEval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
                      const int64_t *L, const int64_t *powers, int k, int n, int treeSize,
                      const int *degRow, const int *degY, int dfx, int dx, int dy, uint64_t p);
@@ -347,8 +348,9 @@ DZ_API void FastEval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int
 DZ_API int64_t getCoeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs,
                          int n, int k, uint64_t p);
 
-/* The content (monic gcd of columns 0..dfx, rows 0..ny) of a bivariate array with rows of
- * dx+1 words, into C[0..ny]; returns its degree. W: ny+1 words of scratch. */
+/* The content of a bivariate array with rows of dx+1 words (columns 0..dfx, rows 0..ny),
+ * into C[0..ny]: the monic gcd of its non-zero columns, or the only non-zero column as it
+ * is; returns its degree. W: ny+1 words of scratch. */
 DZ_API int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_t p, int64_t *W);
 
 /* Lifts the n images F (stride dfx+1) of the factors of A (dx = n*dfx, dy) at y = alpha to
