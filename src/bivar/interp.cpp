@@ -8,20 +8,141 @@ using dz::u128;
 namespace {
 
 // A = (x - a)*A in place, A of degree n (n + 2 words of room); the new degree is n + 1.
-void mul_linear(int64_t *A, int n, int64_t a, uint64_t p) {
-    int64_t na = dz::neg_mod(a, (int64_t)p);
+void mul_linear(int64_t *A, int n, int64_t a, int64_t p) {
+    const int64_t na = dz::neg_mod(a, p);
+    const uint64_t nq = dz::fixed_companion(na, p);
     A[n + 1] = A[n];
-    for (int k = n; k >= 1; k--) A[k] = dz::add_mod(A[k - 1], dz::mul_mod_hw(na, A[k], (int64_t)p), (int64_t)p);
-    A[0] = dz::mul_mod_hw(na, A[0], (int64_t)p);
+    for (int k = n; k >= 1; k--) A[k] = dz::add_mod(A[k - 1], dz::mulmod_fixed(A[k], na, nq, p), p);
+    A[0] = dz::mulmod_fixed(A[0], na, nq, p);
 }
 
 // Q = P / (x - a) for P of degree n + 1 divisible by (x - a); Q gets n + 1 words.
-void div_linear(const int64_t *P, int n, int64_t a, int64_t *Q, uint64_t p) {
+void div_linear(const int64_t *P, int n, int64_t a, int64_t *Q, int64_t p) {
+    const uint64_t aq = dz::fixed_companion(a, p);
     int64_t q = P[n + 1];
     Q[n] = q;
     for (int k = n; k >= 1; k--) {
-        q = dz::add_mod(P[k], dz::mul_mod_hw(a, q, (int64_t)p), (int64_t)p);
+        q = dz::add_mod(P[k], dz::mulmod_fixed(q, a, aq, p), p);
         Q[k - 1] = q;
+    }
+}
+
+// H[i] = H[i]^-1 for i < c by one inversion and three products per entry; zero entries
+// stay zero (the inverse that modinv64s gives for 0). T: c words.
+void invert_all(int64_t *H, int c, int64_t *T, int64_t p, const Reciprocal1 &r) {
+    int64_t acc = 1;
+    for (int i = 0; i < c; i++) {
+        T[i] = acc; // product of the non-zero entries before i
+        if (H[i] != 0) acc = dz::mulrec(acc, H[i], r);
+    }
+    int64_t inv = modinv64s(acc, p); // inverse of the product of all non-zero entries
+    for (int i = c - 1; i >= 0; i--) {
+        if (H[i] == 0) continue;
+        const int64_t hi = H[i];
+        H[i] = dz::mulrec(inv, T[i], r);
+        inv = dz::mulrec(inv, hi, r);
+    }
+}
+
+// row[k] = Q[k]*s for k = 0 .. d (zero words stay zero either way).
+void scale_row(int64_t *row, const int64_t *Q, int d, int64_t s, int64_t p) {
+    const uint64_t sq = dz::fixed_companion(s, p);
+    for (int k = 0; k <= d; k++) row[k] = dz::mulmod_fixed(Q[k], s, sq, p);
+}
+
+// Whether X is 0, 1, p-1, 2, p-2, ..., d/2, p - d/2 (d even).
+bool integer_symmetric(const int64_t *X, int d, int64_t p) {
+    if (X[0] != 0) return false;
+    for (int g = 1; 2 * g <= d; g++)
+        if (g >= p || X[2 * g - 1] != g || X[2 * g] != p - g) return false;
+    return true;
+}
+
+// The unfolded rows for points that are not all residues (a caller's p below its number of
+// points): the first way of building them, one hardware division per product, kept so that
+// such tables come out as they always did. W: 2d + 6 words.
+void basis_rows_unreduced(int64_t *L, const int64_t *X, int d, int64_t *W, int64_t p) {
+    const int n = d + 1;
+    int64_t *P = W, *Q = W + d + 4;
+    for (int i = 0; i <= d + 1; i++) P[i] = 0;
+    P[1] = 1;
+    for (int i = 1; i <= d; i++) {
+        const int64_t na = dz::neg_mod(X[i], p);
+        P[i + 1] = P[i];
+        for (int k = i; k >= 1; k--) P[k] = dz::add_mod(P[k - 1], dz::mul_mod_hw(na, P[k], p), p);
+        P[0] = dz::mul_mod_hw(na, P[0], p);
+    }
+    for (int j = 0; j <= d; j++) {
+        int64_t q = P[d + 1];
+        Q[d] = q;
+        for (int k = d; k >= 1; k--) {
+            q = dz::add_mod(P[k], dz::mul_mod_hw(X[j], q, p), p);
+            Q[k - 1] = q;
+        }
+        int64_t h = 1;
+        for (int k = 0; k <= d; k++)
+            if (k != j) h = dz::mul_mod_hw(h, dz::sub_mod(X[j], X[k], p), p);
+        const int64_t hinv = modinv64s(h, p);
+        int64_t *row = L + (int64_t)j * n;
+        for (int k = 0; k <= d; k++) row[k] = Q[k] == 0 ? 0 : dz::mul_mod_hw(Q[k], hinv, p);
+    }
+}
+
+// The unfolded rows of L (row j = coefficients of the basis of X[j]) for any points.
+// W: 2d + 6 words. The products prod_{k != j} (X[j] - X[k]) and their inverses wait in the
+// last row of L, which is written last.
+void basis_rows_general(int64_t *L, const int64_t *X, int d, int64_t *W, int64_t p, const Reciprocal1 &r) {
+    const int n = d + 1;
+    int64_t *P = W;         // x * prod (x - X[i]), degree d + 1
+    int64_t *Q = W + d + 4; // one quotient
+    int64_t *H = L + (int64_t)d * n;
+    for (int i = 0; i <= d + 1; i++) P[i] = 0;
+    P[1] = 1;
+    for (int i = 1; i <= d; i++) mul_linear(P, i, X[i], p);
+    for (int j = 0; j <= d; j++) {
+        int64_t h = 1;
+        for (int k = 0; k <= d; k++)
+            if (k != j) h = dz::mulrec(h, dz::sub_mod(X[j], X[k], p), r);
+        H[j] = h;
+    }
+    invert_all(H, n, Q, p, r);
+    for (int j = 0; j <= d; j++) {
+        div_linear(P, d, X[j], Q, p);
+        scale_row(L + (int64_t)j * n, Q, d, H[j], p);
+    }
+}
+
+// The same rows for the points 0, 1, -1, ..., b, -b (d = 2b), from P = x*prod (x^2 - g^2),
+// the closed forms prod_{k != j} (X[j] - X[k]) = (-1)^(b-g) (b-g)! (b+g)! for X[j] = +-g,
+// and the basis of -g as that of g at -x (the words of the general rows, found with half
+// the divisions). W: 2d + 6 words; the products for g = 0 .. b wait in the last row of L.
+void basis_rows_symmetric(int64_t *L, int d, int64_t *W, int64_t p, const Reciprocal1 &r) {
+    const int n = d + 1, b = d / 2;
+    int64_t *P = W;         // degree d + 1, odd
+    int64_t *Q = W + d + 2; // one quotient; first the factorials 0! .. d!
+    int64_t *H = L + (int64_t)d * n;
+    for (int i = 0; i <= d + 1; i++) P[i] = 0;
+    P[1] = 1;
+    for (int g = 1; g <= b; g++) { // P (degree 2g - 1) times x^2 - g^2
+        const int64_t c = dz::neg_mod(dz::mulrec(g, g, r), p);
+        const uint64_t cq = dz::fixed_companion(c, p);
+        P[2 * g + 1] = P[2 * g - 1];
+        for (int k = 2 * g - 1; k >= 3; k -= 2) P[k] = dz::add_mod(P[k - 2], dz::mulmod_fixed(P[k], c, cq, p), p);
+        P[1] = dz::mulmod_fixed(P[1], c, cq, p);
+    }
+    Q[0] = 1;
+    for (int i = 1; i <= d; i++) Q[i] = dz::mulrec(Q[i - 1], i % p, r);
+    for (int g = 0; g <= b; g++) {
+        const int64_t h = dz::mulrec(Q[b - g], Q[b + g], r);
+        H[g] = ((b - g) & 1) ? dz::neg_mod(h, p) : h;
+    }
+    invert_all(H, b + 1, Q, p, r);
+    scale_row(L, P + 1, d, H[0], p); // P / x
+    for (int g = 1; g <= b; g++) {
+        int64_t *odd = L + (int64_t)(2 * g - 1) * n, *even = odd + n;
+        div_linear(P, d, g % p, Q, p);
+        scale_row(odd, Q, d, H[g], p);
+        for (int k = 0; k <= d; k++) even[k] = (k & 1) ? dz::neg_mod(odd[k], p) : odd[k];
     }
 }
 
@@ -75,22 +196,16 @@ int64_t DotProductP(const int64_t *A, const int64_t *B, int d, uint64_t p) {
 void LagInterpSetup(int64_t *L, const int64_t *X, int d, int64_t *W, uint64_t p) {
     const int64_t ps = (int64_t)p;
     const int n = d + 1;
-    int64_t *P = W;         // x * prod (x - X[i]), degree d + 1
-    int64_t *Q = W + d + 4; // scratch for one quotient
-    for (int i = 0; i < 2 * d + 6; i++) W[i] = 0;
-    P[1] = 1;
-    for (int i = 1; i <= d; i++) mul_linear(P, i, X[i], p);
-
-    // Row j: P / (x - X[j]), scaled by the inverse of prod_{k != j} (X[j] - X[k]).
-    for (int j = 0; j <= d; j++) {
-        div_linear(P, d, X[j], Q, p);
-        int64_t h = 1;
-        for (int k = 0; k <= d; k++)
-            if (k != j) h = dz::mul_mod_hw(h, dz::sub_mod(X[j], X[k], ps), ps);
-        int64_t hinv = modinv64s(h, ps);
-        int64_t *row = L + (int64_t)j * n;
-        for (int k = 0; k <= d; k++) row[k] = Q[k] == 0 ? 0 : dz::mul_mod_hw(Q[k], hinv, ps);
-    }
+    const Reciprocal1 r = recip1(ps);
+    // Row j of L: the coefficients of the basis polynomial of X[j].
+    bool residues = true;
+    for (int i = 0; i <= d; i++) residues = residues && X[i] >= 0 && X[i] < ps;
+    if (!residues)
+        basis_rows_unreduced(L, X, d, W, ps);
+    else if (d % 2 == 0 && integer_symmetric(X, d, ps))
+        basis_rows_symmetric(L, d, W, ps, r);
+    else
+        basis_rows_general(L, X, d, W, ps, r);
 
     if (d & 1) { // full table: coefficient k of basis j at L[k*(d+1) + j]
         for (int k = 0; k < n; k++)

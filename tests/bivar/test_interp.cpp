@@ -2,6 +2,8 @@
 // dot-product kernels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -103,6 +105,84 @@ TEST(LagInterp, KernelChoiceInvisible) {
             EXPECT_EQ(interpolate(X, V, d, p, &cnt), g);
         }
     }
+}
+
+// The table built step by step as the routine was first written: P by products with the
+// linear factors, each row a quotient of P scaled by the inverse of its product of
+// differences, then the transposition or the folding. All (d+1)^2 words of L are compared,
+// also for points that coincide modulo a small p (rows of zeros where the product of
+// differences vanishes) and for even d with points that are not paired.
+std::vector<int64_t> reference_table(const std::vector<int64_t> &X, int d, int64_t p) {
+    const int n = d + 1;
+    std::vector<int64_t> L((size_t)n * n), P((size_t)d + 2, 0), Q((size_t)n);
+    P[1] = 1;
+    for (int i = 1; i <= d; i++) { // P = P*(x - X[i]), P of degree i
+        int64_t na = X[(size_t)i] == 0 ? 0 : p - X[(size_t)i];
+        P[(size_t)i + 1] = P[(size_t)i];
+        for (int k = i; k >= 1; k--) P[(size_t)k] = naive::add(P[(size_t)k - 1], naive::mul(na, P[(size_t)k], p), p);
+        P[0] = naive::mul(na, P[0], p);
+    }
+    for (int j = 0; j <= d; j++) {
+        int64_t q = P[(size_t)d + 1];
+        Q[(size_t)d] = q;
+        for (int k = d; k >= 1; k--) {
+            q = naive::add(P[(size_t)k], naive::mul(X[(size_t)j], q, p), p);
+            Q[(size_t)k - 1] = q;
+        }
+        int64_t h = 1;
+        for (int k = 0; k <= d; k++)
+            if (k != j) h = naive::mul(h, naive::sub(X[(size_t)j], X[(size_t)k], p), p);
+        int64_t hinv = modinv64s(h, p);
+        for (int k = 0; k <= d; k++) L[(size_t)j * n + k] = naive::mul(Q[(size_t)k], hinv, p);
+    }
+    if (d & 1) {
+        for (int k = 0; k < n; k++)
+            for (int l = 0; l < k; l++) std::swap(L[(size_t)l * n + k], L[(size_t)k * n + l]);
+        return L;
+    }
+    const int b = d / 2;
+    const size_t half = (size_t)b * (b + 1);
+    std::vector<int64_t> T(2 * half + 1, 0);
+    T[0] = L[0];
+    for (int m = 0; m < b; m++) {
+        T[1 + (size_t)m * (b + 1)] = L[(size_t)2 * m + 2];
+        T[1 + half + (size_t)m * (b + 1)] = L[(size_t)2 * m + 1];
+        for (int q = 0; q < b; q++) {
+            T[1 + (size_t)m * (b + 1) + q + 1] = L[(size_t)(2 * q + 1) * n + 2 * m + 2];
+            T[1 + half + (size_t)m * (b + 1) + q + 1] = L[(size_t)(2 * q + 1) * n + 2 * m + 1];
+        }
+    }
+    std::copy(T.begin(), T.end(), L.begin());
+    return L;
+}
+
+TEST(LagInterp, TableWordForWord) {
+    dztest::Rng rng(17);
+    std::vector<int64_t> primes = {2, 3, 5, 7, 11, 13, 997};
+    primes.insert(primes.end(), std::begin(kPrimes), std::end(kPrimes));
+    for (int64_t p : primes)
+        for (int d = 0; d <= 41; d++) {
+            std::vector<std::vector<int64_t>> pointsets;
+            std::vector<int64_t> X = symmetric(d, p);
+            for (auto &x : X) x = x % p < 0 ? x % p + p : x % p; // small p: the points coincide
+            pointsets.push_back(X);
+            std::vector<int64_t> Y((size_t)d + 1, 0); // random points after 0, distinct or not
+            for (int k = 1; k <= d; k++) Y[(size_t)k] = rng.below(p);
+            pointsets.push_back(Y);
+            if (d % 2 == 0 && d >= 2) { // paired, but not the integers 1, 2, ...
+                std::vector<int64_t> Z((size_t)d + 1, 0);
+                for (int g = 1; 2 * g <= d; g++) {
+                    Z[(size_t)2 * g - 1] = rng.below(p);
+                    Z[(size_t)2 * g] = Z[(size_t)2 * g - 1] == 0 ? 0 : p - Z[(size_t)2 * g - 1];
+                }
+                pointsets.push_back(Z);
+            }
+            for (const auto &P : pointsets) {
+                std::vector<int64_t> L((size_t)(d + 1) * (d + 1)), W(setup_ws(d));
+                LagInterpSetup(L.data(), P.data(), d, W.data(), (uint64_t)p);
+                ASSERT_EQ(L, reference_table(P, d, p)) << "p=" << p << " d=" << d;
+            }
+        }
 }
 
 int64_t naive_dot(const std::vector<int64_t> &A, const std::vector<int64_t> &B, int d, int64_t p) {
