@@ -11,6 +11,7 @@
 #include "dizida2.h"
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "lift/kernels/shift.h"
 
 namespace dz {
 
@@ -93,8 +94,8 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     for (int t = 0; t <= dL; t++) lcPowShift[t] = lcPow[t];
     if (alpha != 0) {
         // Both are single columns (dx = 0), which the shift treats in place.
-        altDiv2(lcShift, 0, dlc, (int64_t)alpha, scratch, P);
-        altDiv2(lcPowShift, 0, dL, (int64_t)alpha, scratch, P);
+        shift_y(lcShift, 0, dlc, (int64_t)alpha, scratch, P);
+        shift_y(lcPowShift, 0, dL, (int64_t)alpha, scratch, P);
     }
 
     // The point trees: every node a one-word zero series.
@@ -186,7 +187,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
 
     int64_t *aShift = R.aShift;
     memcpy(aShift, A, (size_t)(row * (dy + 1)) * sizeof(int64_t));
-    if (alpha != 0) altDiv2(aShift, dx, dy, (int64_t)alpha, scratch, P);
+    if (alpha != 0) shift_y(aShift, dx, dy, (int64_t)alpha, scratch, P);
 
     // Seeds of the trees: the rows 0 at every point, and coefficient 0 of every inner node.
     fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);

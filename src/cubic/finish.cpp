@@ -8,6 +8,7 @@
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "lift/kernels/shift.h"
 
 namespace dz {
 
@@ -85,7 +86,7 @@ int finish_factors(const FinishArgs &a) {
             const int w = dfx + 1;
             for (int t = 0; t <= ly[j]; t++)
                 memcpy(a.pack + (int64_t)t * w, Lj + (int64_t)t * (dx + 1), (size_t)w * sizeof(int64_t));
-            altDiv2(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
+            shift_y(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
             for (int t = 0; t <= ly[j]; t++)
                 memcpy(Lj + (int64_t)t * (dx + 1), a.pack + (int64_t)t * w, (size_t)w * sizeof(int64_t));
         }

@@ -14,6 +14,7 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "lift/kernels/shift.h"
 #include "lift/kernels/products.h"
 
 namespace {
@@ -83,7 +84,7 @@ int HenselLiftQuartic(const int64_t *A, int dx, int dy, const int64_t *F, int n,
 
     int64_t *Ap = array(fr);
     memcpy(Ap, A, sizeof(int64_t) * (size_t)fr);
-    if (alpha != 0) altDiv2(Ap, dx, dy, alpha, W, p);
+    if (alpha != 0) dz::shift_y(Ap, dx, dy, alpha, W, p);
 
     if (n == 1) {
         // A single factor is A itself, in powers of (y - alpha).

@@ -10,29 +10,47 @@
 #include <time.h>
 
 #include "internal/kernels.h"
+#include "lift/kernels/shift.h"
 
 namespace {
 
 const int kBlock = 32;
 
-// row_k *= s^k for k = 1 .. dy, the power carried from row to row.
+// row_k *= s^k for k = 1 .. dy, the power carried from row to row; each row multiplied by
+// its fixed power through the power's precomputed quotient (one division per row).
 void scale_rows(int64_t *A, int dx, int dy, int64_t s, int64_t p) {
-    const Reciprocal1 r = recip1(p);
-    const uint64_t ss = dz::rec_shift(s, r);
+    if (s < 0 || s >= p) { // not a residue: no quotient exists; the reciprocal's words
+        const Reciprocal1 r = recip1(p);
+        const uint64_t ss = dz::rec_shift(s, r);
+        int64_t w = s;
+        for (int k = 1; k <= dy; k++) {
+            int64_t *row = A + (int64_t)k * (dx + 1);
+            const uint64_t ws = dz::rec_shift(w, r);
+            for (int j = 0; j <= dx; j++) row[j] = dz::mulrec_shifted(row[j], ws, r);
+            w = dz::mulrec_shifted(w, ss, r);
+        }
+        return;
+    }
+    const uint64_t sq = dz::fixed_companion(s, p);
     int64_t w = s;
     for (int k = 1; k <= dy; k++) {
         int64_t *row = A + (int64_t)k * (dx + 1);
-        const uint64_t ws = dz::rec_shift(w, r);
-        for (int j = 0; j <= dx; j++) row[j] = dz::mulrec_shifted(row[j], ws, r);
-        w = dz::mulrec_shifted(w, ss, r);
+        const uint64_t wq = dz::fixed_companion(w, p);
+        for (int j = 0; j <= dx; j++) row[j] = dz::mulmod_fixed(row[j], w, wq, p);
+        w = dz::mulmod_fixed(w, s, sq, p);
     }
 }
 
 // The shift by one of every column of a block of dy + 1 rows of `width` words at a stride
-// of `stride` words: for i = 0 .. dy - 1, for j = dy - 1 down to i, row_j += row_{j+1}.
+// of `stride` words: for i = 0 .. dy - 1, for j = dy - 1 down to i, row_j += row_{j+1}
+// (the additions of poladdFast).
 void shift_by_one(int64_t *B, int width, int64_t stride, int dy, int64_t p) {
     for (int i = 0; i < dy; i++)
-        for (int j = dy - 1; j >= i; j--) poladdFast(B + j * stride, B + (j + 1) * stride, B + j * stride, width - 1, p);
+        for (int j = dy - 1; j >= i; j--) {
+            int64_t *a = B + j * stride;
+            const int64_t *b = a + stride;
+            for (int t = 0; t < width; t++) a[t] = dz::add_mod(a[t], b[t], p);
+        }
 }
 
 } // namespace
@@ -44,6 +62,13 @@ void poladdFast(const int64_t *A, const int64_t *B, int64_t *C, int dA, int64_t 
 }
 
 clock_t altDiv2(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p) {
+    dz::shift_y(A, dx, dy, alpha, W, p);
+    return clock();
+}
+
+} // extern "C"
+
+void dz::shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p) {
     if (dy > 0) {
         scale_rows(A, dx, dy, alpha, p);
         const int64_t stride = (int64_t)dx + 1;
@@ -65,7 +90,4 @@ clock_t altDiv2(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p
         }
         scale_rows(A, dx, dy, modinv64s(alpha, p), p);
     }
-    return clock();
 }
-
-} // extern "C"
