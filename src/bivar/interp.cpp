@@ -238,7 +238,12 @@ void LagInterpSetup(int64_t *L, const int64_t *X, int d, int64_t *W, uint64_t p)
 
 void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_t *W, uint64_t p,
                    int64_t *counter) {
-    const bool exact = p < (1ULL << 50);
+    // Below 2^50 every length used here fits in 128 bits; above it, a dot product whose
+    // terms*(p-1)^2 stays below 2^128 (up to 16 terms for p < 2^62) is summed the same way.
+    // Both kernels give the residue of the exact sum.
+    const int terms = (d & 1) ? d + 1 : d / 2 + 1;
+    const u128 sq = (u128)(p - 1) * (p - 1);
+    const bool exact = p < (1ULL << 50) || sq == 0 || (u128)terms <= ~(u128)0 / sq;
     auto dot = exact ? dot_exact : dot_wide;
     const Reciprocal1 r = recip1((int64_t)p);
     if (d & 1) {
