@@ -7,8 +7,28 @@
 #include <string.h>
 
 #include "dizida2.h"
+#include "internal/kernels.h"
+#include "lift/kernels/products.h"
 
 namespace {
+
+// Q = R / f for R of degree dr >= df divisible by f (degree df, leading coefficient with
+// inverse inv): the quotient alone, from the top, each coefficient one sum of products
+// reduced once. These are the quotient words of poldiv64s (the division is exact in both);
+// the remainder, zero or discarded, is not formed.
+template <class Acc>
+void exact_quotient(const int64_t *R, int dr, const int64_t *f, int df, int64_t inv, int64_t *Q, int64_t p,
+                    const Reciprocal1 &r) {
+    const int dq = dr - df;
+    const uint64_t invs = dz::rec_shift(inv, r);
+    for (int k = dq; k >= 0; k--) {
+        const int hi = dq < k + df ? dq : k + df;
+        Acc acc;
+        for (int t = k + 1; t <= hi; t++) acc.add(Q[t], f[k + df - t]);
+        int64_t c = dz::sub_mod(R[k + df], acc.reduce((uint64_t)p, r), p);
+        Q[k] = inv == 1 ? c : dz::mulrec_shifted(c, invs, r);
+    }
+}
 
 // Index of the highest non-zero word of A[0 .. d], 0 for the zero polynomial.
 inline int scan_degree(const int64_t *A, int d) {
@@ -33,6 +53,7 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
     const int64_t nd = (int64_t)n * d;
     int64_t room = nd + d + 1;
     if (room < (int64_t)dE + 1) room = (int64_t)dE + 1;
+    const Reciprocal1 pr = recip1(p);
     int64_t *e = W;
     int64_t *t = e + room;
     int64_t *q = t + room;
@@ -68,10 +89,17 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
         const int dr = poldeg64s(e, de);
         if (dr < 0) return; // the remaining u stay zero
 
-        // e = r / f_i, exact; the quotient sits at e + di.
-        poldiv64s(e, fi, dr, di, p);
+        // e = r / f_i, exact: the quotient, formed in t (free now), becomes e.
         if (dr >= di) {
-            memmove(e, e + di, sizeof(int64_t) * (size_t)(dr - di + 1));
+            const int64_t lc = fi[di];
+            const int64_t inv = lc != 1 ? modinv64s(lc, p) : 1;
+            if (dz::sum_fits_128((int64_t)di, p))
+                exact_quotient<dz::Acc2>(e, dr, fi, di, inv, t, p, pr);
+            else
+                exact_quotient<dz::CarryAcc>(e, dr, fi, di, inv, t, p, pr);
+            int64_t *o = e;
+            e = t;
+            t = o;
             de = scan_degree(e, dr - di);
         } else {
             e[0] = 0;

@@ -3,6 +3,8 @@
 // solutions are multiplied back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lift/lift_support.h"
 #include "support/random.h"
 
@@ -259,6 +261,77 @@ TEST(Dionvar, ZeroRightHandSideAndTailProduct) {
     Vec want(U.size(), 0);
     want[0] = 1;
     EXPECT_EQ(U, want);
+}
+
+// The solver step by step as first written (every division by poldiv64s, the quotient moved
+// down), for tables that are not inverses (random cofactors), where no division is exact:
+// the words and the counter must be the same.
+void reference_dionvar(const Vec &F, int n, int d, const Vec &E, int dE, const Vec &Q, const Vec &S,
+                       const std::vector<int> &dS, Vec &U, int64_t p, int64_t *ops) {
+    std::fill(U.begin(), U.end(), 0);
+    const size_t room = (size_t)std::max(n * d + d + 1, dE + 1);
+    Vec e(room, 0), t(room, 0), q(room, 0);
+    std::copy(E.begin(), E.begin() + dE + 1, e.begin());
+    auto deg0 = [](const Vec &A, int dd) { int r = poldeg64s(A.data(), dd); return r < 0 ? 0 : r; };
+    int de = deg0(e, dE);
+    for (int i = 0; i <= n - 2; i++) {
+        const int64_t *fi = F.data() + (size_t)i * (d + 1);
+        const int di = poldeg64s(fi, d);
+        int dt = polmul64s(e.data(), S.data() + (size_t)i * (dE + 1), t.data(), de, dS[i], p);
+        *ops += (int64_t)(dS[i] + 1) * (de + 1);
+        if (dt < 0) t[0] = 0, dt = 0;
+        *ops += (int64_t)(dt - di + 1) * di;
+        int du = poldiv64s(t.data(), fi, dt, di, p);
+        if (du >= 0) {
+            std::copy(t.begin(), t.begin() + du + 1, U.begin() + (size_t)i * d);
+            int64_t o = 0;
+            for (int k = 1; k < i + 1; k++) o += (int64_t)(n - k) * d + 1;
+            const int dQ = poldeg64s(Q.data() + o, (n - 1 - i) * d);
+            const int dq = polmul64s(Q.data() + o, t.data(), q.data(), dQ, du, p);
+            polsub64s(e.data(), q.data(), e.data(), de, dq, p);
+            de = std::max(de, dq);
+        }
+        const int dr = poldeg64s(e.data(), de);
+        if (dr < 0) return;
+        poldiv64s(e.data(), fi, dr, di, p);
+        if (dr >= di) {
+            std::copy(e.begin() + di, e.begin() + dr + 1, e.begin());
+            de = deg0(e, dr - di);
+        } else {
+            e[0] = 0, de = 0;
+        }
+    }
+    int64_t dl = poldeg64s(e.data(), de);
+    const int64_t last = (int64_t)n * (d + 1) - (int64_t)(n - 1) * d - 1;
+    if (dl > last) dl = last;
+    if (dl >= 0) std::copy(e.begin(), e.begin() + dl + 1, U.begin() + (size_t)(n - 1) * d);
+}
+
+TEST(Dionvar, SameWordsAsFirstWrittenOnInexactDivisions) {
+    dztest::Rng rng(24);
+    for (int64_t p : std::vector<int64_t>{101, 2147483647LL, 4611686018427387847LL, 9223372036854775783LL})
+        for (int n : {2, 3, 5})
+            for (int d : {1, 4, 11, 20}) {
+                Vec F = coprime_factors(rng, n, d, p);
+                const int dE = n * d;
+                Tables t = make_tables(F, n, d, dE, p);
+                std::vector<int> dS(n, d - 1);
+                Vec S((size_t)(n - 1) * (dE + 1), 0);
+                for (int i = 0; i + 1 < n; i++) {
+                    Vec si = rng.poly(d - 1, p);
+                    std::copy(si.begin(), si.end(), S.begin() + (size_t)i * (dE + 1));
+                }
+                for (int rep = 0; rep < 3; rep++) {
+                    Vec E = rng.vec(dE + 1, p);
+                    E[dE] = 0;
+                    Vec U((size_t)n * (d + 1)), U2(U.size()), W(ws_dionvar(n, d, dE));
+                    int64_t ops = 0, ops2 = 0;
+                    Dionvar(F.data(), n, d, E.data(), dE, t.Q.data(), S.data(), dS.data(), W.data(), U.data(), p, &ops);
+                    reference_dionvar(F, n, d, E, dE, t.Q, S, dS, U2, p, &ops2);
+                    ASSERT_EQ(U, U2) << "p=" << p << " n=" << n << " d=" << d;
+                    ASSERT_EQ(ops, ops2);
+                }
+            }
 }
 
 } // namespace
