@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,9 +60,30 @@ PhiRun run_phi(const Vec &M, int s, const Vec &T, int k, const std::vector<int> 
     return res;
 }
 
+// Whether s[i ..] starts with one or more digits, a point, exactly three digits and tail;
+// advances i past them.
+bool seconds_field(const std::string &s, size_t &i, const std::string &tail) {
+    size_t j = i;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') j++;
+    if (j == i || j >= s.size() || s[j] != '.') return false;
+    for (int k = 1; k <= 3; k++)
+        if (j + k >= s.size() || s[j + k] < '0' || s[j + k] > '9') return false;
+    j += 4;
+    if (s.compare(j, tail.size(), tail) != 0) return false;
+    i = j + tail.size();
+    return true;
+}
+
+// The whole line is "phi time=<d+>.<ddd>s  trans=<d+>.<ddd>s\n".
+bool is_timing_line(const std::string &s) {
+    const std::string head = "phi time=";
+    if (s.compare(0, head.size(), head) != 0) return false;
+    size_t i = head.size();
+    return seconds_field(s, i, "s  trans=") && seconds_field(s, i, "s\n") && i == s.size();
+}
+
 void expect_timing_line(const PhiRun &r) {
-    static const std::regex re("phi time=[0-9]+\\.[0-9]{3}s  trans=[0-9]+\\.[0-9]{3}s\n");
-    EXPECT_TRUE(std::regex_match(r.line, re)) << r.line;
+    EXPECT_TRUE(is_timing_line(r.line)) << r.line;
     EXPECT_EQ(r.ret, (int)r.line.size());
 }
 

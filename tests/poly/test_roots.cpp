@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <string.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -64,17 +64,32 @@ int deg(const Poly &a) {
     return d;
 }
 
-// Replaces the numbers of the timing lines by T after checking their "%10lu" shape.
+// Replaces the numbers of the timing lines by T after checking their "%10lu" shape: every
+// "time = " or "time=" followed by spaces, digits and " ms".
 std::string mask_times(const std::string &out) {
-    static const std::regex re("(time = |time=)( *[0-9]+)( ms)");
     std::string res;
-    std::sregex_iterator it(out.begin(), out.end(), re), end;
-    size_t last = 0;
-    for (; it != end; ++it) {
-        const std::smatch &m = *it;
-        EXPECT_GE(m[2].length(), 10) << "a timing field narrower than %10lu: " << m[0];
-        res += out.substr(last, m.position(0) - last) + m[1].str() + "T" + m[3].str();
-        last = m.position(0) + m.length(0);
+    size_t last = 0, i = 0;
+    while (i < out.size()) {
+        size_t head = 0;
+        for (const char *h : {"time = ", "time="})
+            if (out.compare(i, strlen(h), h) == 0) {
+                head = strlen(h);
+                break;
+            }
+        size_t j = i + head, k = j;
+        if (head != 0) {
+            while (k < out.size() && out[k] == ' ') k++;
+            size_t d = k;
+            while (k < out.size() && out[k] >= '0' && out[k] <= '9') k++;
+            if (k == d || out.compare(k, 3, " ms") != 0) head = 0;
+        }
+        if (head == 0) {
+            i++;
+            continue;
+        }
+        EXPECT_GE(k - j, 10u) << "a timing field narrower than %10lu: " << out.substr(i, k + 3 - i);
+        res += out.substr(last, i - last) + out.substr(i, head) + "T ms";
+        last = i = k + 3;
     }
     return res + out.substr(last);
 }
