@@ -192,7 +192,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     // Seeds of the trees: the rows 0 at every point, and coefficient 0 of every inner node.
     fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
     for (int64_t j = 0; j < npts; j++)
-        get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, seriesEnd);
+        get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, pinv, seriesEnd);
 
     int64_t *ck = R.ck, *U = R.U, *interp = R.interp, *pv = R.pointValues;
     int sumDeg = 0;
@@ -205,7 +205,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
             }
         else
             for (int64_t j = 0; j < npts; j++)
-                pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, seriesEnd);
+                pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, seriesEnd);
         LagInterpEval(R.lagTable, pv, interp, m, scratch, p, &counterInterp);
 
         // The coefficient of y^k of lc^(n-1)*A, less that of the product.
@@ -295,7 +295,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         // raises the sum above dz, and the loop stops before the trees see it): the rest of
         // every root series is fixed, and is formed at once.
         if (sumDeg == dz && k < dz) {
-            for (int64_t j = 0; j < npts; j++) complete_products(nodes + j * ts, degs + j * ts, n, p);
+            for (int64_t j = 0; j < npts; j++) complete_products(nodes + j * ts, degs + j * ts, n, k, p, pinv);
             complete = true;
         }
     }

@@ -39,6 +39,9 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
                const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end);
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
                    int k, uint64_t p, const int64_t *end);
+// The same with the reciprocal of p made by the caller.
+int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
+                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end);
 
 // The correction propagation of one point tree after the leaves received coefficient k.
 // delta: n words of scratch.
@@ -66,9 +69,10 @@ struct FinishArgs {
 // dLy unwritten) when a factor comes out with a y-degree outside 0..dy.
 int finish_factors(const FinishArgs &a);
 
-// Once the leaves of a point tree are final: every inner node becomes the full product of
-// its children (whole products instead of one coefficient per step; the same values).
-void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, uint64_t p);
+// Once the leaves of a point tree are final (after step k): every inner node becomes the
+// full product of its children, its coefficients above k formed at once instead of one per
+// step (the same values).
+void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr);
 
 // What one lifting used, for the tests: the words of the series area and of the bump area
 // actually carved.

@@ -6,6 +6,7 @@
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "lift/kernels/products.h"
 
 namespace dz {
 
@@ -95,6 +96,11 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
 
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
                    int k, uint64_t p, const int64_t *end) {
+    return get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, recip1((int64_t)p), end);
+}
+
+int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
+                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end) {
     int root = 0;
     if (n > 1) {
         int64_t *cur = cursor; // growth here is not reported to the caller
@@ -110,7 +116,8 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 if (need >= k) {
                     int lo = (int)(k - dr > 0 ? k - dr : 0);
                     int64_t hi = dl < k ? dl : k;
-                    nodes[par][k] = convol64s(nodes[left], nodes[right], lo, hi, k, (int64_t)p);
+                    // the value of convol64s, reduced through the reciprocal
+                    nodes[par][k] = convol_rec(nodes[left], nodes[right], lo, hi, k, (int64_t)p, pr);
                 }
             }
             if (c & 1) {
@@ -163,14 +170,18 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
     }
 }
 
-void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, uint64_t p) {
+void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr) {
     int b = 0;
     for (int c = n; c > 1; c = (int)ceil2(c)) {
         const int top = b + c;
         for (int l = 0; l < c / 2; l++) {
             const int left = b + 2 * l, right = left + 1, par = top + l;
-            // The parent already has room for its degree, the sum of its children's.
-            polmul64s(nodes[left], nodes[right], nodes[par], (int)nodeDegs[left], (int)nodeDegs[right], (int64_t)p);
+            // The parent already has room for its degree, the sum of its children's, and
+            // holds the product's coefficients up to k: the ones above k are formed.
+            const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
+            for (int64_t t = k + 1; t <= dl + dr; t++)
+                nodes[par][t] = convol_rec(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t,
+                                           (int64_t)p, pr);
         }
         if (c & 1) {
             const int last = top - 1, par = top + c / 2;
