@@ -58,6 +58,13 @@ static inline int64_t mul_mod_hw(int64_t a, int64_t b, int64_t p) {
     return (int64_t)rem_hw((uint64_t)(t >> 64), (uint64_t)t, (uint64_t)p);
 }
 
+// The highest index <= d whose entry is non-zero, -1 if none: the degree of A[0 .. d]
+// once its leading zeros are trimmed.
+static inline int trim_degree(const int64_t *A, int d) {
+    while (d >= 0 && A[d] == 0) --d;
+    return d;
+}
+
 // ---- reciprocal reduction -------------------------------------------------------------
 
 // The core 2-by-1 remainder step on a normalised two-word value (u1, u0) with u1 < d0:

@@ -10,15 +10,9 @@
 using dz::add_mod;
 using dz::sub_mod;
 
-// Highest index <= d whose entry is non-zero, -1 if none.
-static inline int trim(const int64_t *A, int d) {
-    while (d >= 0 && A[d] == 0) --d;
-    return d;
-}
-
 extern "C" {
 
-int poldeg64s(const int64_t *A, int d) { return trim(A, d); }
+int poldeg64s(const int64_t *A, int d) { return dz::trim_degree(A, d); }
 
 int64_t poleval64s(const int64_t *A, int dA, int64_t alpha, int64_t p) {
     if (dA < 0) return 0;
@@ -62,7 +56,7 @@ int poladd64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
         for (int i = dA + 1; i <= dB; i++) C[i] = B[i];
         return dB;
     }
-    return trim(C, dA);
+    return dz::trim_degree(C, dA);
 }
 
 int polsub64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
@@ -76,7 +70,7 @@ int polsub64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
         for (int i = dA + 1; i <= dB; i++) C[i] = dz::neg_mod(B[i], p);
         return dB;
     }
-    return trim(C, dA);
+    return dz::trim_degree(C, dA);
 }
 
 int poladdto64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
@@ -101,7 +95,7 @@ int poladdsca64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
         for (int i = dA + 1; i <= dB; i++) C[i] = dz::mulrec_shifted(B[i], as, pinv);
         return dB;
     }
-    return trim(C, dA);
+    return dz::trim_degree(C, dA);
 }
 
 void polscamul64s(int64_t alpha, int64_t *A, int dA, int64_t p) {
@@ -125,7 +119,7 @@ int poldiff64s(const int64_t *A, int dA, int64_t *B, int64_t p) {
     Reciprocal1 r = recip1(p);
     for (int i = 1; i <= dA; i++)
         B[i - 1] = dz::mulrec_shifted(A[i], (uint64_t)i << r.shift, r);
-    return trim(B, dA - 1);
+    return dz::trim_degree(B, dA - 1);
 }
 
 } // extern "C"

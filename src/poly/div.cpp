@@ -15,11 +15,6 @@ using dz::sub_mod;
 
 namespace {
 
-inline int trim(const int64_t *A, int d) {
-    while (d >= 0 && A[d] == 0) --d;
-    return d;
-}
-
 // (sum_{j = lo .. hi} B[j]*a[-j]) mod p, exact and reduced once.
 template <class Acc, void (*Dot)(Acc &, const int64_t *, const int64_t *, int)>
 inline int64_t column(const int64_t *B, const int64_t *a, int lo, int hi, const Reciprocal1 &r) {
@@ -75,14 +70,14 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
         const int64_t q = A[dA];
         for (int i = 0; i < dA; i++)
             if (B[i] != 0) A[i] = sub_mod(A[i], dz::mul_mod_hw(q, B[i], p), p);
-        return trim(A, dA - 1);
+        return dz::trim_degree(A, dA - 1);
     }
     const Reciprocal1 r = recip1(p);
     if (p <= 0x7FFFFFFF)
         divide<dz::Acc2, dz::dot_rev_narrow>(A, B, dA, dB, p, r);
     else
         divide<dz::Acc3, dz::dot_rev>(A, B, dA, dB, p, r);
-    return trim(A, dB - 1);
+    return dz::trim_degree(A, dB - 1);
 }
 
 int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
@@ -99,13 +94,13 @@ int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
         for (int j = lo; j <= hi; j++) t = sub_mod(t, dz::mulrec(B[j], A[dB + k - j], r), p);
         A[k] = (k >= dB && lc != 1) ? dz::mulrec_shifted(t, invs, r) : t;
     }
-    return trim(A, dB - 1);
+    return dz::trim_degree(A, dB - 1);
 }
 
 int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
               int64_t *C, int dC, int mode, int64_t p) {
-    dA = trim(A, dA);
-    dB = trim(B, dB);
+    dA = dz::trim_degree(A, dA);
+    dB = dz::trim_degree(B, dB);
     int d = polmul64s(A, B, W, dA, dB, p);
     int r = poldiv64s(W, M, d, dM, p);
     if (mode == 0) {
@@ -114,7 +109,7 @@ int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int 
         return r;
     }
     r = mode == 1 ? poladd64s(C, W, C, dC, r, p) : polsub64s(C, W, C, dC, r, p);
-    return trim(C, r);
+    return dz::trim_degree(C, r);
 }
 
 } // extern "C"

@@ -17,11 +17,6 @@
 
 namespace {
 
-inline int trim(const int64_t *A, int d) {
-    while (d >= 0 && A[d] == 0) --d;
-    return d;
-}
-
 // Combinations c*x + a*y + b*z of residues, below 3p^2, reduced once by a Montgomery step:
 // the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= 0x7FFFFFFF, where the
 // sum fits one word. Every entry of one step carries the same factor, a non-zero constant,
@@ -130,7 +125,7 @@ template <bool Narrow> int linear_step(int64_t *U, const int64_t *V, int dV, con
     U[dV + 1] = 0;
     lin3_range(U, V, 1, dV, L);
     U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
-    return trim(U, dV - 1);
+    return dz::trim_degree(U, dV - 1);
 }
 
 // The same combination on a cofactor: P = c*P + (a*x + b)*Q, P of degree dP, Q of degree
@@ -139,14 +134,14 @@ template <bool Narrow> int cofactor_step(int64_t *P, const int64_t *Q, int dP, i
     const int D = dQ + 1 > dP ? dQ + 1 : dP;
     if (dQ < 0) {
         for (int i = 0; i <= dP; i++) P[i] = L((uint64_t)P[i], 0, 0);
-        return trim(P, dP);
+        return dz::trim_degree(P, dP);
     }
     for (int i = dP + 1; i <= D; i++) P[i] = 0;
     P[0] = L((uint64_t)P[0], 0, (uint64_t)Q[0]);
     lin3_range(P, Q, 1, dQ + 1, L);
     P[dQ + 1] = L((uint64_t)P[dQ + 1], (uint64_t)Q[dQ], 0);
     for (int i = dQ + 2; i <= D; i++) P[i] = L((uint64_t)P[i], 0, 0);
-    return trim(P, D);
+    return dz::trim_degree(P, D);
 }
 
 // Equal degrees (the first step only): U - (u1/v1)*V times v1 is c*U + b*V with c = v1,
@@ -166,7 +161,7 @@ template <bool Narrow> int const_step(int64_t *U, const int64_t *V, int dV, cons
     U[dV] = 0; // the top entries cancel
     if (dV >= 2) lin3_range(U, V, 1, dV, L); // a = 0: the entry V[i-1] does not count
     if (dV >= 1) U[0] = L((uint64_t)U[0], 0, (uint64_t)V[0]);
-    return trim(U, dV - 1);
+    return dz::trim_degree(U, dV - 1);
 }
 
 // P = c*P + b*Q on a cofactor; P needs room for max(dP, dQ) + 1 entries.
@@ -176,7 +171,7 @@ template <bool Narrow> int cofactor_const_step(int64_t *P, const int64_t *Q, int
     if (dQ >= 1) lin3_range(P, Q, 1, dQ + 1, L);
     if (dQ >= 0) P[0] = L((uint64_t)P[0], 0, (uint64_t)Q[0]);
     for (int i = (dQ >= 0 ? dQ + 1 : 0); i <= dP; i++) P[i] = L((uint64_t)P[i], 0, 0);
-    return trim(P, D);
+    return dz::trim_degree(P, D);
 }
 
 // One sequence of cofactors: the previous and the current polynomial, each in one of two
@@ -329,9 +324,9 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
 
 int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
                  int64_t p) {
-    dA = trim(A, dA);
+    dA = dz::trim_degree(A, dA);
     if (dA < 0) dz::fatal("A is zero");
-    dM = trim(M, dM);
+    dM = dz::trim_degree(M, dM);
     if (dM < 0 || dA >= dM) dz::fatal("deg(A) < deg(M) error");
     int64_t *WA = W, *WM = W + dA + 1;
     polcopy64s(A, dA, WA);

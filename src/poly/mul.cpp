@@ -19,12 +19,6 @@ using dz::u128;
 
 namespace {
 
-// Highest index <= d whose entry is non-zero, -1 if none.
-inline int trim(const int64_t *A, int d) {
-    while (d >= 0 && A[d] == 0) --d;
-    return d;
-}
-
 // The modulus with the constants of the product loops, made once per call.
 struct Mod {
     int64_t p;
@@ -255,11 +249,11 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
             int k = dA + dB;
             for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
             if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
-            return trim(C, dA + dB);
+            return dz::trim_degree(C, dA + dB);
         }
     }
     mul_basecase(A, dA, B, dB, C, M);
-    return trim(C, dA + dB);
+    return dz::trim_degree(C, dA + dB);
 }
 
 } // namespace dz
@@ -279,7 +273,7 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
         memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
         free(T);
     }
-    return trim(C, dC);
+    return dz::trim_degree(C, dC);
 }
 
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
@@ -293,7 +287,7 @@ int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
         memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
         free(T);
     }
-    return trim(B, 2 * dA);
+    return dz::trim_degree(B, 2 * dA);
 }
 
 int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
@@ -306,7 +300,7 @@ int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
         for (int i = lo; i <= hi; i++) s = add_mod(s, dz::mulrec(A[i], B[k - i], r), p);
         C[k] = s;
     }
-    return trim(C, dC);
+    return dz::trim_degree(C, dC);
 }
 
 int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
@@ -320,7 +314,7 @@ int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
         int64_t v = acc.reduce(r);
         C[k] = k <= dC ? add_mod(C[k], v, p) : v;
     }
-    return trim(C, e > dC ? e : dC);
+    return dz::trim_degree(C, e > dC ? e : dC);
 }
 
 void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
@@ -376,7 +370,7 @@ int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB
         A[i] = sub_mod(A[i], r, p);
     }
     A[dB + 1] = sub_mod(A[dB + 1], dz::mul_mod_hw(a, B[dB], p), p);
-    return trim(A, d);
+    return dz::trim_degree(A, d);
 }
 
 int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
@@ -400,7 +394,7 @@ int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int d
         }
     }
     A[dB + 1] = sub_mod(A[dB + 1], dz::mulrec(a, B[dB], pinv), p);
-    d = trim(A, d);
+    d = dz::trim_degree(A, d);
     if (d == dA) printf("polsubmul failure: dAin=%d dAout=%d\n", d, d);
     return d;
 }
