@@ -13,9 +13,8 @@ namespace dz {
 namespace {
 
 const uint64_t kExactBound = (uint64_t)1 << 50; // below it, sums of products need no folding
-// From this shorter degree on, a completed node is formed as a whole product (polmul64s,
-// Karatsuba) rather than by its coefficients above the step, about half a schoolbook
-// product.
+// From this shorter degree on, a completed node whose coefficients above the step make more
+// than half of the schoolbook product is formed as a whole product (polmul64s, Karatsuba).
 const int64_t kWholeProduct = 128;
 
 // Grows a node so that it can hold index need (capacity 2^(log2N(need) + 1) when it must
@@ -183,9 +182,14 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
             // The parent already has room for its degree, the sum of its children's, and
             // holds the product's coefficients up to k: the ones above k are formed.
             const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
-            if ((dl < dr ? dl : dr) >= kWholeProduct) { // Karatsuba's whole product is cheaper
-                polmul64s(nodes[left], nodes[right], nodes[par], (int)dl, (int)dr, (int64_t)p);
-                continue;
+            if ((dl < dr ? dl : dr) >= kWholeProduct) {
+                // Karatsuba's whole product is cheaper unless the part above k is small.
+                int64_t high = 0;
+                for (int64_t t = k + 1; t <= dl + dr; t++) high += (t < dl ? t : dl) - (t - dr > 0 ? t - dr : 0) + 1;
+                if (2 * high > (dl + 1) * (dr + 1)) {
+                    polmul64s(nodes[left], nodes[right], nodes[par], (int)dl, (int)dr, (int64_t)p);
+                    continue;
+                }
             }
             for (int64_t t = k + 1; t <= dl + dr; t++)
                 nodes[par][t] = convol_rec(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t,
