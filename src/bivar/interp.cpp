@@ -161,6 +161,8 @@ int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint64_t p, const R
     for (; i <= d; i++) s0 += (u128)(uint64_t)A[i] * (uint64_t)B[i];
     u128 s = s0 + s1 + s2;
     uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
+    // Few products leave a high word of a few p at most: subtractions first.
+    for (int i = 0; i < 3 && h >= p; i++) h -= p;
     if (h >= p) h = (uint64_t)dz::rec_reduce128(0, h, r);
     return dz::rec_reduce128(h, l, r);
 }

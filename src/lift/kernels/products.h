@@ -34,7 +34,9 @@ struct Acc2 {
     inline void add(int64_t a, int64_t b) { s += (u128)(uint64_t)a * (uint64_t)b; }
     inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
         uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
-        if (h >= p) h %= p;
+        // A sum of few products has a high word of a few p at most: subtractions first.
+        for (int i = 0; i < 3 && h >= p; i++) h -= p;
+        if (h >= p) h = (uint64_t)rec_reduce64(h, r);
         return rec_reduce128(h, l, r);
     }
 };
@@ -65,7 +67,7 @@ struct Acc3 {
         top += (s < t);
     }
     inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
-        uint64_t t = top >= p ? top % p : top;
+        uint64_t t = top >= p ? (uint64_t)rec_reduce64(top, r) : top;
         uint64_t h = (uint64_t)rec_reduce128(t, (uint64_t)(s >> 64), r);
         return rec_reduce128(h, (uint64_t)s, r);
     }
