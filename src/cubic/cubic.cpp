@@ -195,6 +195,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, pinv, seriesEnd);
 
     int64_t *ck = R.ck, *U = R.U, *interp = R.interp, *pv = R.pointValues;
+    // Products of residues that a 128-bit sum takes without overflow (at least 4).
+    const u128 sq = (u128)(p - 1) * (p - 1);
+    const int64_t chunk = sq == 0 || ~(u128)0 / sq > ((u128)1 << 40) ? (int64_t)1 << 40 : (int64_t)(~(u128)0 / sq);
     int sumDeg = 0;
     bool complete = false; // the leaves are final and the trees hold whole products
     for (int k = 1; k <= dz; k++) {
@@ -217,19 +220,30 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         } else {
             // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
             // residues of poladdsca64s, term by term), four columns at a time in registers.
-            const bool fold = p >= ((uint64_t)1 << 50);
+            // Runs of `chunk` products are summed exactly in 128 bits and added into a
+            // three-word total: no correction per product.
             for (int i0 = 0; i0 <= dx; i0 += 4) {
                 const int w = dx + 1 - i0 < 4 ? dx + 1 - i0 : 4;
-                WideAcc acc[4];
+                u128 run[4] = {0, 0, 0, 0};
+                CarryAcc acc[4];
+                int64_t left = chunk;
                 for (int t = t0; t <= t1; t++) {
                     const int64_t c = lcPowShift[t];
                     if (c == 0) continue;
                     const int64_t *a = aShift + (int64_t)(k - t) * row + i0;
-                    for (int q = 0; q < w; q++) acc[q].add(a[q], c);
-                    if (fold)
-                        for (int q = 0; q < w; q++) acc[q].fold(p);
+                    for (int q = 0; q < w; q++) run[q] += (u128)(uint64_t)a[q] * (uint64_t)c;
+                    if (--left == 0) {
+                        for (int q = 0; q < w; q++) {
+                            acc[q].t += __builtin_add_overflow(acc[q].s, run[q], &acc[q].s);
+                            run[q] = 0;
+                        }
+                        left = chunk;
+                    }
                 }
-                for (int q = 0; q < w; q++) ck[i0 + q] = sub_mod(acc[q].reduce_rec(p, pinv), interp[i0 + q], P);
+                for (int q = 0; q < w; q++) {
+                    acc[q].t += __builtin_add_overflow(acc[q].s, run[q], &acc[q].s);
+                    ck[i0 + q] = sub_mod(acc[q].reduce(p, pinv), interp[i0 + q], P);
+                }
             }
         }
 
