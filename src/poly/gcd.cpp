@@ -235,6 +235,11 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
         dU = dV;
         dV = r;
     }
+    if (dV == 0) {
+        // a constant gcd is made monic without an inverse
+        A[0] = 1;
+        return 0;
+    }
     if (V != A) polcopy64s(V, dV, A);
     monic64s(A, dV, p);
     return dV;
