@@ -181,26 +181,6 @@ int64_t dot_wide(const int64_t *A, const int64_t *B, int d, uint64_t p, const Re
     return a0.reduce(p, r);
 }
 
-// any length, any p < 2^63: chunks of at most `chunk` products, chunk*(p-1)^2 < 2^128,
-// each summed in 128 bits (two running sums) and added into a three-word total.
-int64_t dot_chunked(const int64_t *A, const int64_t *B, int d, int chunk, uint64_t p, const Reciprocal1 &r) {
-    dz::CarryAcc acc;
-    for (int i = 0; i <= d;) {
-        const int e = d + 1 - i < chunk ? d + 1 : i + chunk;
-        u128 s0 = 0, s1 = 0;
-        for (; i + 1 < e; i += 2) {
-            s0 += (u128)(uint64_t)A[i] * (uint64_t)B[i];
-            s1 += (u128)(uint64_t)A[i + 1] * (uint64_t)B[i + 1];
-        }
-        if (i < e) {
-            s0 += (u128)(uint64_t)A[i] * (uint64_t)B[i];
-            i++;
-        }
-        acc.t += __builtin_add_overflow(acc.s, s0 + s1, &acc.s);
-    }
-    return acc.reduce(p, r);
-}
-
 } // namespace
 
 extern "C" {
@@ -265,12 +245,10 @@ void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_
     // Both kernels give the residue of the exact sum.
     const int terms = (d & 1) ? d + 1 : d / 2 + 1;
     const u128 sq = (u128)(p - 1) * (p - 1);
-    const u128 fit = sq == 0 ? ~(u128)0 : ~(u128)0 / sq; // products that fit in 128 bits
-    const bool exact = p < (1ULL << 50) || (u128)terms <= fit;
-    const int chunk = fit > 1024 ? 1024 : (int)fit; // at least 4 for p < 2^63
+    const bool exact = p < (1ULL << 50) || sq == 0 || (u128)terms <= ~(u128)0 / sq;
     const Reciprocal1 r = recip1((int64_t)p);
     auto dot = [&](const int64_t *A, const int64_t *B, int dd) {
-        return exact ? dot_exact(A, B, dd, p, r) : dot_chunked(A, B, dd, chunk, p, r);
+        return exact ? dot_exact(A, B, dd, p, r) : dot_wide(A, B, dd, p, r);
     };
     if (d & 1) {
         const int n = d + 1;
