@@ -9,6 +9,7 @@
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "lift/kernels/products.h"
+#include "lift/tables.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ void exact_quotient(const int64_t *R, int dr, const int64_t *f, int df, int64_t 
 inline int scan_degree(const int64_t *A, int d) {
     int t = poldeg64s(A, d);
     return t < 0 ? 0 : t;
-}
-
-inline int64_t tail_offset(int i, int n, int d) {
-    int64_t o = 0;
-    for (int t = 1; t < i; t++) o += (int64_t)(n - t) * d + 1;
-    return o;
 }
 
 } // namespace
@@ -80,7 +75,7 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
         // e = e - Q_{i+1}*u_i.
         if (du >= 0) {
             const int64_t lq = (int64_t)(n - 1 - i) * d + 1;
-            const int64_t *Qi = Q + tail_offset(i + 1, n, d);
+            const int64_t *Qi = Q + dz::tail_offset(i + 1, n, d);
             const int dQ = poldeg64s(Qi, (int)lq - 1);
             const int dq = polmul64s(Qi, t, q, dQ, du, p);
             polsub64s(e, q, e, de, dq, p);
@@ -94,7 +89,7 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
             const int64_t lc = fi[di];
             const int64_t inv = lc != 1 ? modinv64s(lc, p) : 1;
             if (dz::sum_fits_128((int64_t)di, p))
-                exact_quotient<dz::Acc2>(e, dr, fi, di, inv, t, p, pr);
+                exact_quotient<dz::ExactAcc128>(e, dr, fi, di, inv, t, p, pr);
             else
                 exact_quotient<dz::CarryAcc>(e, dr, fi, di, inv, t, p, pr);
             int64_t *o = e;

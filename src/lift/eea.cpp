@@ -9,15 +9,9 @@
 #include <string.h>
 
 #include "dizida2.h"
+#include "lift/tables.h"
 
 namespace {
-
-// Offset of Q_i (i >= 1) in the tail-product array: sum_{t=1}^{i-1} ((n - t)*d + 1).
-inline int64_t tail_offset(int i, int n, int d) {
-    int64_t o = 0;
-    for (int t = 1; t < i; t++) o += (int64_t)(n - t) * d + 1;
-    return o;
-}
 
 inline void copy_words(const int64_t *src, int64_t count, int64_t *dst) {
     memcpy(dst, src, sizeof(int64_t) * (size_t)count);
@@ -41,7 +35,7 @@ int MultiEEA(const int64_t *F, int d, int n, int64_t *Q, int64_t *W, int64_t p) 
         // at that degree even if the product trims lower.
         polmul64s(R, F + (int64_t)i * (d + 1), R, dR, d, p);
         dR = (n - i) * d;
-        copy_words(R, dR + 1, Q + tail_offset(i, n, d));
+        copy_words(R, dR + 1, Q + dz::tail_offset(i, n, d));
     }
 
     // f_i against Q_{i+1}, for i = 0 .. n-2.
@@ -51,7 +45,7 @@ int MultiEEA(const int64_t *F, int d, int n, int64_t *Q, int64_t *W, int64_t p) 
     for (int i = 0; i <= n - 2; i++) {
         const int db = (n - 1 - i) * d;
         copy_words(F + (int64_t)i * (d + 1), d + 1, a);
-        copy_words(Q + tail_offset(i + 1, n, d), db + 1, b);
+        copy_words(Q + dz::tail_offset(i + 1, n, d), db + 1, b);
         int dG = -1;
         polgcdext64s(a, b, d, db, G, nullptr, nullptr, &dG, nullptr, nullptr, nullptr, p);
         if (dG > 0) return -1;
@@ -72,7 +66,7 @@ void generateGcdexS(const int64_t *F, int n, int d, const int64_t *Q, int dE, in
         copy_words(F + (int64_t)i * (d + 1), d + 1, a);
         const int da = poldeg64s(a, d);
         const int64_t lb = (int64_t)(n - 1 - i) * d + 1;
-        copy_words(Q + tail_offset(i + 1, n, d), lb, b);
+        copy_words(Q + dz::tail_offset(i + 1, n, d), lb, b);
         const int db = poldeg64s(b, (int)lb - 1);
         int dG = -1, ds = -1;
         polgcdext64s(b, a, db, da, G, S + (int64_t)i * (dE + 1), nullptr, &dG, &ds, nullptr, X, p);

@@ -79,9 +79,9 @@ void ksum(const int64_t **A, const int64_t **B, int nt, int h, int64_t *R, int64
           const Reciprocal1 &r) {
     if (h < kKaraMin) {
         if (sum_fits_128((int64_t)nt * h, p))
-            ksum_direct<Acc2>(A, B, nt, h, R, p, r);
+            ksum_direct<ExactAcc128>(A, B, nt, h, R, p, r);
         else
-            ksum_direct<Acc3>(A, B, nt, h, R, p, r);
+            ksum_direct<CarryAcc>(A, B, nt, h, R, p, r);
         return;
     }
     const int h0 = (h + 1) / 2, h1 = h - h0;
@@ -174,7 +174,7 @@ void poly_mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB
     // Exact 128-bit sums while they cannot reach 2^128; beyond, the high word is reduced on
     // the way.
     if (sum_fits_128(terms, p))
-        mul_acc<Acc2>(A, B, C, dA, dB, p, r);
+        mul_acc<ExactAcc128>(A, B, C, dA, dB, p, r);
     else
         mul_acc<AccFold>(A, B, C, dA, dB, p, r);
 }
@@ -206,9 +206,9 @@ void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, i
     if (maxda + 1 >= kKaraTerms)
         product_sum_kara(terms, nterms, C, dC, p, r);
     else if (sum_fits_128(most, p))
-        sum_acc<Acc2>(terms, nterms, C, dC, p, r);
+        sum_acc<ExactAcc128>(terms, nterms, C, dC, p, r);
     else
-        sum_acc<Acc3>(terms, nterms, C, dC, p, r);
+        sum_acc<CarryAcc>(terms, nterms, C, dC, p, r);
 }
 
 } // namespace dz

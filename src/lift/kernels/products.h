@@ -27,10 +27,10 @@ static inline bool sum_fits_128(int64_t terms, int64_t p) {
 }
 
 // Exact 128-bit sum, no reduction on the way.
-struct Acc2 {
+struct ExactAcc128 {
     u128 s = 0;
-    Acc2() {}
-    explicit Acc2(uint64_t) {}
+    ExactAcc128() {}
+    explicit ExactAcc128(uint64_t) {}
     inline void add(int64_t a, int64_t b) { s += (u128)(uint64_t)a * (uint64_t)b; }
     inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
         uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
@@ -57,21 +57,6 @@ struct AccFold {
     inline int64_t reduce(uint64_t, const Reciprocal1 &r) const { return rec_reduce128(h, l, r); }
 };
 
-// 128-bit sum plus a word of carries: top*2^128 + s, for sums of any length.
-struct Acc3 {
-    u128 s = 0;
-    uint64_t top = 0;
-    inline void add(int64_t a, int64_t b) {
-        u128 t = (u128)(uint64_t)a * (uint64_t)b;
-        s += t;
-        top += (s < t);
-    }
-    inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const {
-        uint64_t t = top >= p ? (uint64_t)rec_reduce64(top, r) : top;
-        uint64_t h = (uint64_t)rec_reduce128(t, (uint64_t)(s >> 64), r);
-        return rec_reduce128(h, (uint64_t)s, r);
-    }
-};
 
 // Adds sum_{i=0}^{len-1} a[i]*b[-i] to acc (b walks downward).
 template <class Acc>
@@ -97,11 +82,11 @@ static inline int64_t convol_rec(const int64_t *A, const int64_t *B, int64_t lo,
     if (lo > hi) return 0;
     const int len = (int)(hi - lo + 1);
     if (sum_fits_128(len, p)) {
-        Acc2 acc;
+        ExactAcc128 acc;
         dot_down(acc, A + lo, B + (k - lo), len);
         return acc.reduce((uint64_t)p, r);
     }
-    Acc3 acc;
+    CarryAcc acc;
     dot_down(acc, A + lo, B + (k - lo), len);
     return acc.reduce((uint64_t)p, r);
 }
