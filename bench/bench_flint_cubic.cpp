@@ -15,17 +15,12 @@
 
 namespace {
 
-const int64_t kP = 4611686018427387847LL; // 2^62 - 57
-const int64_t kAlpha = 1234567891011LL;
+const int64_t kP = dzbench::kLiftP;
+const int64_t kAlpha = dzbench::kLiftAlpha;
 
 typedef std::tuple<int, int, int> Key;
 
-const dzbench::LiftProblem &problem(int n, int dfx, int dfy) {
-    static std::map<Key, std::unique_ptr<dzbench::LiftProblem>> cache;
-    auto &slot = cache[Key(n, dfx, dfy)];
-    if (!slot) slot.reset(new dzbench::LiftProblem(dzbench::make_problem(n, dfx, dfy, kAlpha, kP)));
-    return *slot;
-}
+const dzbench::LiftProblem &problem(int n, int dfx, int dfy) { return dzbench::cached_problem(n, dfx, dfy); }
 
 // A createProblem2 problem of the same shape.
 const dzbench::LiftProblem &problem2(int n, int dfx, int dfy) {

@@ -13,18 +13,10 @@
 
 namespace {
 
-const int64_t kP = 4611686018427387847LL; // 2^62 - 57
-const int64_t kAlpha = 1234567891011LL;
+const int64_t kP = dzbench::kLiftP;
+const int64_t kAlpha = dzbench::kLiftAlpha;
 
-typedef std::tuple<int, int, int> Key;
-
-// One problem per shape, shared by both benchmarks.
-const dzbench::LiftProblem &problem(int n, int dfx, int dfy) {
-    static std::map<Key, std::unique_ptr<dzbench::LiftProblem>> cache;
-    auto &slot = cache[Key(n, dfx, dfy)];
-    if (!slot) slot.reset(new dzbench::LiftProblem(dzbench::make_problem(n, dfx, dfy, kAlpha, kP)));
-    return *slot;
-}
+const dzbench::LiftProblem &problem(int n, int dfx, int dfy) { return dzbench::cached_problem(n, dfx, dfy); }
 
 void BM_HenselLiftQuartic(benchmark::State &state) {
     const dzbench::LiftProblem &q = problem((int)state.range(0), (int)state.range(1), (int)state.range(2));

@@ -11,6 +11,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include <flint/flint.h>
@@ -136,6 +139,21 @@ inline bool same_factors(const LiftProblem &q, const std::vector<int64_t> &L, co
                 if (f[(size_t)k * (q.dx + 1) + j] != fl.coeff(i, k, j)) return false;
     }
     return true;
+}
+
+
+// The benchmarks' fixed prime (2^62 - 57) and alpha.
+const int64_t kLiftP = 4611686018427387847LL;
+const int64_t kLiftAlpha = 1234567891011LL;
+
+// One createProblem problem per shape, made on first use and shared by every benchmark of
+// the program (its set-up stays outside the timed regions).
+inline const LiftProblem &cached_problem(int n, int dfx, int dfy) {
+    typedef std::tuple<int, int, int> Key;
+    static std::map<Key, std::unique_ptr<LiftProblem>> cache;
+    auto &slot = cache[Key(n, dfx, dfy)];
+    if (!slot) slot.reset(new LiftProblem(make_problem(n, dfx, dfy, kLiftAlpha, kLiftP)));
+    return *slot;
 }
 
 } // namespace dzbench
