@@ -10,18 +10,15 @@
 #include "dizida2.h"
 #include "support/child.h"
 #include "support/random.h"
+#include "support/modarith.h"
 
 namespace {
 
 using Vec = std::vector<int64_t>;
 
-int64_t mulm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((unsigned __int128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
-}
-int64_t addm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)(((uint64_t)a + (uint64_t)b) % (uint64_t)p);
-}
-int64_t subm(int64_t a, int64_t b, int64_t p) { return addm(a, (p - b) % p, p); }
+using dztest::mulm;
+using dztest::addm;
+using dztest::subm;
 int64_t invm(int64_t a, int64_t p) { return powmod64s(a, p - 2, p); }
 
 int deg(const Vec &a) {

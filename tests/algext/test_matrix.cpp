@@ -10,17 +10,14 @@
 #include "dizida2.h"
 #include "support/child.h"
 #include "support/random.h"
+#include "support/modarith.h"
 
 namespace {
 
 using Vec = std::vector<int64_t>;
 
-int64_t mulm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((unsigned __int128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
-}
-int64_t addm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)(((uint64_t)a + (uint64_t)b) % (uint64_t)p);
-}
+using dztest::mulm;
+using dztest::addm;
 
 // a*b mod M (M monic of degree s), s residues in and out.
 Vec mulmod(const Vec &a, const Vec &b, const Vec &M, int64_t p) {

@@ -13,12 +13,13 @@
 
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
+#include "support/modarith.h"
 
 namespace cubictest {
 
 typedef unsigned __int128 u128;
-inline int64_t mulm(int64_t a, int64_t b, int64_t p) { return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p); }
-inline int64_t addm(int64_t a, int64_t b, int64_t p) { return (int64_t)(((u128)(uint64_t)a + (uint64_t)b) % (uint64_t)p); }
+using dztest::mulm;
+using dztest::addm;
 
 const int64_t kUnset = -77; // sentinel for output words that must not be written
 

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "support/modarith.h"
 
 namespace lifttest {
 
 typedef std::vector<int64_t> Vec;
 typedef unsigned __int128 u128;
 
-inline int64_t mulm(int64_t a, int64_t b, int64_t p) { return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p); }
-inline int64_t addm(int64_t a, int64_t b, int64_t p) { return (int64_t)(((u128)a + (u128)b) % (uint64_t)p); }
-inline int64_t subm(int64_t a, int64_t b, int64_t p) { return addm(a, p - b, p); }
+using dztest::mulm;
+using dztest::addm;
+using dztest::subm;
 
 // Product of two coefficient vectors (length la + lb - 1), every term reduced.
 inline Vec mul(const Vec &a, const Vec &b, int64_t p) {

@@ -6,6 +6,7 @@
 
 #include "dizida2.h"
 #include "support/random.h"
+#include "support/modarith.h"
 
 #ifdef DZ_HAVE_FLINT
 #include <flint/nmod_poly.h>
@@ -15,14 +16,9 @@ namespace {
 
 using Poly = std::vector<int64_t>;
 
-int64_t mulm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((unsigned __int128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
-}
+using dztest::mulm;
+using dztest::addm;
 
-// (a + b) mod p for residues, without overflow for p near 2^63.
-int64_t addm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)(((uint64_t)a + (uint64_t)b) % (uint64_t)p);
-}
 
 // Runs BerlekampMassey64s with L and W of exactly the stated sizes (m from the terms left
 // after dropping trailing zeros); L is pre-filled with a marker.

@@ -15,6 +15,7 @@
 #include "dizida2.h"
 #include "support/child.h"
 #include "support/random.h"
+#include "support/modarith.h"
 
 #ifdef DZ_HAVE_FLINT
 #include <flint/nmod_poly.h>
@@ -28,14 +29,9 @@ using Poly = std::vector<int64_t>;
 const int64_t P7 = 7, P101 = 101, P31 = 2147483647LL, P63 = 9223372036854775783LL;
 const uint64_t MULT = 0x5851F42D4C957F2BULL;
 
-int64_t mulm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((unsigned __int128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
-}
+using dztest::mulm;
+using dztest::addm;
 
-// (a + b) mod p for residues, without overflow for p near 2^63.
-int64_t addm(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)(((uint64_t)a + (uint64_t)b) % (uint64_t)p);
-}
 
 // Plain schoolbook product, one reduction per term.
 Poly mul_plain(const Poly &a, const Poly &b, int64_t p) {
