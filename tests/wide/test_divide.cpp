@@ -13,6 +13,7 @@
 #include "support/child.h"
 #include "support/random.h"
 #include "wide/divide.h"
+#include "wide/wide_reference.h"
 
 namespace {
 
@@ -39,23 +40,7 @@ void ref_div(const W4 &N, u128 D, W4 *Q, u128 *R) {
     *R = r;
 }
 
-// The 256-bit product on 32-bit digits, independently of the library's words.
-W4 ref_mul(u128 a, u128 b) {
-    uint32_t x[8] = {0}, da[4], db[4];
-    for (int i = 0; i < 4; ++i) da[i] = (uint32_t)(a >> (32 * i)), db[i] = (uint32_t)(b >> (32 * i));
-    for (int i = 0; i < 4; ++i) {
-        uint64_t c = 0;
-        for (int j = 0; j < 4; ++j) {
-            uint64_t t = (uint64_t)da[i] * db[j] + x[i + j] + c;
-            x[i + j] = (uint32_t)t;
-            c = t >> 32;
-        }
-        x[i + 4] = (uint32_t)c;
-    }
-    W4 r;
-    for (int i = 0; i < 4; ++i) r[(size_t)i] = ((uint64_t)x[2 * i + 1] << 32) | x[2 * i];
-    return r;
-}
+using widetest::ref_mul;
 
 u128 ref_mulmod(u128 a, u128 b, u128 d) {
     W4 q;

@@ -7,6 +7,7 @@
 
 #include "dizida2.h"
 #include "support/random.h"
+#include "wide/wide_reference.h"
 
 namespace {
 
@@ -16,27 +17,8 @@ const uint64_t M = ~(uint64_t)0;
 
 u128 join(uint64_t lo, uint64_t hi) { return ((u128)hi << 64) | lo; }
 
-// The 256-bit product on 32-bit digits, written independently of the library's words.
-W4 ref_mul(const uint64_t *A, const uint64_t *B) {
-    uint32_t a[4], b[4];
-    for (int i = 0; i < 2; ++i) {
-        a[2 * i] = (uint32_t)A[i], a[2 * i + 1] = (uint32_t)(A[i] >> 32);
-        b[2 * i] = (uint32_t)B[i], b[2 * i + 1] = (uint32_t)(B[i] >> 32);
-    }
-    uint32_t x[8] = {0};
-    for (int i = 0; i < 4; ++i) {
-        uint64_t c = 0;
-        for (int j = 0; j < 4; ++j) {
-            uint64_t t = (uint64_t)a[i] * b[j] + x[i + j] + c;
-            x[i + j] = (uint32_t)t;
-            c = t >> 32;
-        }
-        x[i + 4] = (uint32_t)c;
-    }
-    W4 r;
-    for (int i = 0; i < 4; ++i) r[i] = ((uint64_t)x[2 * i + 1] << 32) | x[2 * i];
-    return r;
-}
+// The 256-bit product of two 128-bit numbers given as two words each.
+W4 ref_mul(const uint64_t *A, const uint64_t *B) { return widetest::ref_mul(join(A[0], A[1]), join(B[0], B[1])); }
 
 // X + Y and X - Y mod 2^256 as two 128-bit halves.
 W4 ref_add(const W4 &X, const W4 &Y, bool sub) {
