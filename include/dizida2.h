@@ -444,6 +444,18 @@ DZ_API void mulmod128(uint64_t *Z, const uint64_t *A, const uint64_t *B, const u
 __extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint64_t b0,
                                                   uint64_t b1, uint64_t d_lo, uint64_t d_hi);
 
+/* ======================================================================
+ * Univariate factorisation
+ * ====================================================================== */
+
+/* ======================================================================
+ * Lifting of images of unequal degrees, and bivariate factorisation
+ * ====================================================================== */
+
+/* ======================================================================
+ * The safe layer: dz_ routines that report every failure by an error code
+ * ====================================================================== */
+
 #ifdef __cplusplus
 }
 #endif
