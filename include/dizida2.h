@@ -382,7 +382,8 @@ DZ_API int alggcd64s(int64_t *A, int dA, int *DA, int64_t *B, int dB, int *DB, c
                      int s, int64_t *W, int64_t p);
 /* alggcd64s on coefficients given in the basis that Phi (s x s) maps into the power basis of
  * z; the gcd comes back through PhiInv in A's coefficients 0..g (B is left in the power
- * basis). When A is zero it needs room for the gcd: (dB+1)*s words. W: s+1 words. */
+ * basis). A zero operand needs room for the gcd: (dB+1)*s words when A is zero, (dA+1)*s
+ * when B is. W: s+1 words. */
 DZ_API int alggcdphi64s(int64_t *A, int dA, int64_t *B, int dB, const int64_t *M, int s,
                         const int64_t *Phi, const int64_t *PhiInv, int64_t *W, int64_t p);
 /* Fills the s x s matrix Phi of the change of basis from the monomials in k generators (images
