@@ -20,7 +20,7 @@ template <class Acc, void (*Dot)(Acc &, const int64_t *, const int64_t *, int)>
 inline int64_t column(const int64_t *B, const int64_t *a, int lo, int hi, const Reciprocal1 &r) {
     Acc acc;
     if (lo <= hi) Dot(acc, B + lo, a - lo, hi - lo + 1);
-    return acc.reduce(r);
+    return acc.reduce(r.d0 >> r.shift, r);
 }
 
 // The general division, in two passes over A.
@@ -73,10 +73,10 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
         return dz::trim_degree(A, dA - 1);
     }
     const Reciprocal1 r = recip1(p);
-    if (p <= 0x7FFFFFFF)
-        divide<dz::Acc2, dz::dot_rev_narrow>(A, B, dA, dB, p, r);
+    if (dz::is_narrow(p))
+        divide<dz::NarrowSum, dz::dot_rev<dz::NarrowSum>>(A, B, dA, dB, p, r);
     else
-        divide<dz::Acc3, dz::dot_rev>(A, B, dA, dB, p, r);
+        divide<dz::CarryAcc, dz::dot_rev<dz::CarryAcc>>(A, B, dA, dB, p, r);
     return dz::trim_degree(A, dB - 1);
 }
 

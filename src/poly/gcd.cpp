@@ -18,7 +18,7 @@
 namespace {
 
 // Combinations c*x + a*y + b*z of residues, below 3p^2, reduced once by a Montgomery step:
-// the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= 0x7FFFFFFF, where the
+// the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= kNarrowMax, where the
 // sum fits one word. Every entry of one step carries the same factor, a non-zero constant,
 // and the sequences below only need their polynomials up to such constants.
 template <bool Narrow> struct Lin3 {
@@ -30,7 +30,7 @@ template <bool Narrow> struct Lin3 {
         int64_t u = (int64_t)(h - (uint64_t)(((dz::u128)m * p) >> 64));
         return u + ((u >> 63) & (int64_t)p);
     }
-    // t/2^32 mod p for t < 3p^2, p <= 0x7FFFFFFF: t - m*p with m = t/p mod 2^32 is a
+    // t/2^32 mod p for t < 3p^2, p <= kNarrowMax: t - m*p with m = t/p mod 2^32 is a
     // multiple of 2^32, and the quotient lies in (-p, 2p).
     inline int64_t redc32(uint64_t t) const {
         uint64_t m = (uint32_t)((uint32_t)t * (uint32_t)pinv);
@@ -207,12 +207,12 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     for (;;) {
         int r;
         if (dU == dV && V[dV] != 0 && U[dU] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF)
+            if (dz::is_narrow(p))
                 r = const_step(U, V, dV, const_constants<true>(U[dU], V[dV], p, pw));
             else
                 r = const_step(U, V, dV, const_constants<false>(U[dU], V[dV], p, pw));
         } else if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF)
+            if (dz::is_narrow(p))
                 r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw));
             else
                 r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw));
@@ -259,7 +259,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
     for (;;) {
         int r, ds = -1, dt = -1;
         if (dU == dV && V[dV] != 0 && U[dU] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF) {
+            if (dz::is_narrow(p)) {
                 auto L = const_constants<true>(U[dU], V[dV], p, pw);
                 r = const_step(U, V, dV, L);
                 if (S) ds = cofactor_const_step(s.prev, s.cur, s.dprev, s.dcur, L);
@@ -271,7 +271,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                 if (T) dt = cofactor_const_step(t.prev, t.cur, t.dprev, t.dcur, L);
             }
         } else if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF) {
+            if (dz::is_narrow(p)) {
                 auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw);
                 r = linear_step(U, V, dV, L);
                 if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);

@@ -25,12 +25,12 @@ struct Mod {
     Reciprocal1 r;
     // For p > 2^31 - 1 (odd): p^-1 mod 2^64, and 2^64 and 2^128 mod p with their companions
     // for mulmod_fixed. A factor scaled by 2^128 (or both by 2^64) makes every column sum
-    // 2^128 times too large, which the two Montgomery steps of Acc3::redc2 take out again.
+    // 2^128 times too large, which the two Montgomery steps of CarryAcc::redc2 take out again.
     uint64_t pinv = 0;
     int64_t r64 = 0, r128 = 0;
     uint64_t r64q = 0, r128q = 0;
     explicit Mod(int64_t p_) : p(p_), r(recip1(p_)) {
-        if (p <= 0x7FFFFFFF) return;
+        if (dz::is_narrow(p)) return;
         pinv = dz::word_inverse((uint64_t)p);
         r64 = dz::rec_reduce128(1, 0, r);
         r128 = dz::mulrec(r64, r64, r);
@@ -39,8 +39,8 @@ struct Mod {
     }
 };
 
-// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each. Acc is Acc2
-// (narrow residues; reduced through the reciprocal) or Acc3 (one factor scaled by 2^128,
+// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each. Acc is NarrowSum
+// (narrow residues; reduced through the reciprocal) or CarryAcc (one factor scaled by 2^128,
 // reduced by two Montgomery steps).
 template <class Acc, void (*Dot2)(Acc &, Acc &, const int64_t *, const int64_t *, int), bool Redc>
 inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Mod &M, int64_t *C) {
@@ -54,8 +54,8 @@ inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int d
         C[k] = c1.redc2(M.pinv, (uint64_t)M.p);
         C[k - 1] = c0.redc2(M.pinv, (uint64_t)M.p);
     } else {
-        C[k] = c1.reduce(M.r);
-        C[k - 1] = c0.reduce(M.r);
+        C[k] = c1.reduce((uint64_t)M.p, M.r);
+        C[k - 1] = c0.reduce((uint64_t)M.p, M.r);
     }
 }
 
@@ -68,26 +68,26 @@ const int kScaledMax = 128;
 // scaled factor is a copy).
 void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Mod &M) {
     int k = dA + dB;
-    if (M.p <= 0x7FFFFFFF) {
+    if (dz::is_narrow(M.p)) {
         if (dA + dB >= 8) {
             dz::mul_narrow_blocks(A, dA, B, dB, C, M.r);
             return;
         }
-        for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
+        for (; k >= 1; k -= 2) two_columns<dz::NarrowSum, dz::dot2_rev<dz::NarrowSum>, false>(A, B, k, dA, dB, M, C);
     } else if ((dA < dB ? dA : dB) < kScaledMax && k >= 1) {
         int64_t S[kScaledMax];
         const int64_t a0 = A[0], b0 = B[0];
         if (dA <= dB) {
             for (int i = 0; i <= dA; i++) S[i] = dz::mulmod_fixed(A[i], M.r128, M.r128q, M.p);
-            for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, true>(S, B, k, dA, dB, M, C);
+            for (; k >= 1; k -= 2) two_columns<dz::CarryAcc, dz::dot2_rev<dz::CarryAcc>, true>(S, B, k, dA, dB, M, C);
         } else {
             for (int i = 0; i <= dB; i++) S[i] = dz::mulmod_fixed(B[i], M.r128, M.r128q, M.p);
-            for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, true>(A, S, k, dA, dB, M, C);
+            for (; k >= 1; k -= 2) two_columns<dz::CarryAcc, dz::dot2_rev<dz::CarryAcc>, true>(A, S, k, dA, dB, M, C);
         }
         if (k == 0) C[0] = dz::mulrec(a0, b0, M.r);
         return;
     } else {
-        for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, false>(A, B, k, dA, dB, M, C);
+        for (; k >= 1; k -= 2) two_columns<dz::CarryAcc, dz::dot2_rev<dz::CarryAcc>, false>(A, B, k, dA, dB, M, C);
     }
     if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
 }
@@ -96,11 +96,11 @@ void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C
 // middle term; two columns per pass as in the product. B may be A (A is read through a
 // scaled copy).
 void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
-    if (M.p <= 0x7FFFFFFF && dA >= 4) {
+    if (dz::is_narrow(M.p) && dA >= 4) {
         dz::mul_narrow_blocks(A, dA, A, dA, B, M.r);
         return;
     }
-    const bool redc = M.p > 0x7FFFFFFF && dA < kScaledMax;
+    const bool redc = !dz::is_narrow(M.p) && dA < kScaledMax;
     int64_t S[kScaledMax];
     const int64_t a0 = A[0];
     if (redc) {
@@ -113,7 +113,7 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
         // cross ranges: column k, i in [lo1, m1]; column k - 1, i in [lo0, m0]
         const int lo1 = k - dA > 0 ? k - dA : 0, m1 = (k - 1) / 2;
         const int lo0 = k - 1 - dA > 0 ? k - 1 - dA : 0, m0 = (k - 2) / 2;
-        dz::Acc3 c1, c0;
+        dz::CarryAcc c1, c0;
         if (m1 > m0 && m1 >= lo1) c1.add((uint64_t)A[m1], (uint64_t)A[k - m1]);
         if (lo0 < lo1 && lo0 <= m0) c0.add((uint64_t)A[lo0], (uint64_t)A[k - 1 - lo0]);
         const int hi = m1 < m0 ? m1 : m0;
@@ -128,8 +128,8 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
             B[k] = c1.redc2(M.pinv, (uint64_t)M.p);
             B[k - 1] = c0.redc2(M.pinv, (uint64_t)M.p);
         } else {
-            B[k] = c1.reduce(M.r);
-            B[k - 1] = c0.reduce(M.r);
+            B[k] = c1.reduce((uint64_t)M.p, M.r);
+            B[k - 1] = c0.reduce((uint64_t)M.p, M.r);
         }
     }
     if (k == 0) B[0] = dz::mulrec(a0, a0, M.r);
@@ -143,8 +143,8 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
 // to some 300 coefficients, the 128-bit one only to about 48 (products) and 96 (squares).
 const int kKaraWide = 48, kKaraNarrow = 300, kKaraSqrWide = 96, kKaraSqrNarrow = 300;
 // The shorter length from which a product splits.
-inline int kara_cutoff(int64_t p) { return p <= 0x7FFFFFFF ? kKaraNarrow : kKaraWide; }
-inline int kara_sqr_cutoff(int64_t p) { return p <= 0x7FFFFFFF ? kKaraSqrNarrow : kKaraSqrWide; }
+inline int kara_cutoff(int64_t p) { return dz::is_narrow(p) ? kKaraNarrow : kKaraWide; }
+inline int kara_sqr_cutoff(int64_t p) { return dz::is_narrow(p) ? kKaraSqrNarrow : kKaraSqrWide; }
 
 // C[0 .. n) = X[0 .. n) + Y[0 .. m) mod p, m <= n.
 inline void add_into(int64_t *C, const int64_t *X, int n, const int64_t *Y, int m, int64_t p) {
@@ -237,7 +237,7 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
     const Mod M(p);
     // The vector kernel copies B into a buffer on the stack when it has at most 512
     // entries; longer second factors go first, and two long ones take the column loop.
-    if (p <= 0x7FFFFFFF && dB >= 512) {
+    if (dz::is_narrow(p) && dB >= 512) {
         if (dA < 512) {
             const int64_t *t = A;
             A = B;
@@ -247,7 +247,7 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
             dB = d;
         } else {
             int k = dA + dB;
-            for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
+            for (; k >= 1; k -= 2) two_columns<dz::NarrowSum, dz::dot2_rev<dz::NarrowSum>, false>(A, B, k, dA, dB, M, C);
             if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
             return dz::trim_degree(C, dA + dB);
         }
@@ -309,9 +309,9 @@ int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
     const int e = dA + dB;
     for (int k = 0; k <= e; k++) {
         int lo = k - dB > 0 ? k - dB : 0, hi = k < dA ? k : dA;
-        dz::Acc3 acc;
+        dz::CarryAcc acc;
         dz::dot_rev(acc, A + lo, B + k - lo, hi - lo + 1);
-        int64_t v = acc.reduce(r);
+        int64_t v = acc.reduce((uint64_t)p, r);
         C[k] = k <= dC ? add_mod(C[k], v, p) : v;
     }
     return dz::trim_degree(C, e > dC ? e : dC);
@@ -384,7 +384,7 @@ int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int d
     A[0] = sub_mod(A[0], dz::mulrec(b, B[0], pinv), p);
     // a*B[i-1] + b*B[i] is below 2p^2 < p*2^64: one reduction of the exact sum.
     const uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
-    if (p <= 0x7FFFFFFF) {
+    if (dz::is_narrow(p)) {
         for (int i = 1; i <= dB; i++)
             A[i] = sub_mod(A[i], dz::rec_reduce64(ua * (uint64_t)B[i - 1] + ub * (uint64_t)B[i], pinv), p);
     } else {

@@ -1,4 +1,4 @@
-// mul_narrow.cpp: the schoolbook product for moduli p <= 0x7FFFFFFF, eight output columns
+// mul_narrow.cpp: the schoolbook product for moduli p <= kNarrowMax, eight output columns
 // at a time in vector registers (32-by-32-bit multiplications into 64-bit lanes).
 //
 // Columns k0 .. k0 + 7 of A*B receive, for every i, A[i] times B[k0 - i .. k0 - i + 7]:

@@ -53,7 +53,7 @@ Reciprocal2 recip2(const uint64_t *d) {
     const uint64_t d1 = (d[1] << s) | dz::top_bits(d[0], s);
     const uint64_t d0 = d[0] << s;
     uint64_t rem;
-    uint64_t v = dz::div2by1_hw(~d1, ~(uint64_t)0, d1, &rem);
+    uint64_t v = dz::div_hw(~d1, ~(uint64_t)0, d1, &rem);
     // From the reciprocal of d1 to that of (d1, d0): at most three decrements.
     uint64_t p = d1 * v + d0;
     if (p < d0) {

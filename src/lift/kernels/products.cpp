@@ -17,7 +17,7 @@ void mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int
         const int lo = k - dB > 0 ? k - dB : 0;
         const int hi = k < dA ? k : dA;
         Acc acc((uint64_t)p);
-        dot_down(acc, A + lo, B + (k - lo), hi - lo + 1);
+        dot_rev(acc, A + lo, B + (k - lo), hi - lo + 1);
         C[k] = add_mod(C[k], acc.reduce((uint64_t)p, r), p);
     }
 }
@@ -33,7 +33,7 @@ void sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p
             const int hi = k < T.da ? k : T.da;
             if (hi < lo) continue;
             any = true;
-            dot_down(acc, T.a + lo, T.b + (k - lo), hi - lo + 1);
+            dot_rev(acc, T.a + lo, T.b + (k - lo), hi - lo + 1);
         }
         if (any) C[k] = add_mod(C[k], acc.reduce((uint64_t)p, r), p);
     }
@@ -70,7 +70,7 @@ void ksum_direct(const int64_t *const *A, const int64_t *const *B, int nt, int h
         const int lo = c - (h - 1) > 0 ? c - (h - 1) : 0;
         const int hi = c < h - 1 ? c : h - 1;
         Acc acc;
-        for (int t = 0; t < nt; t++) dot_down(acc, A[t] + lo, B[t] + (c - lo), hi - lo + 1);
+        for (int t = 0; t < nt; t++) dot_rev(acc, A[t] + lo, B[t] + (c - lo), hi - lo + 1);
         R[c] = acc.reduce((uint64_t)p, r);
     }
 }
@@ -213,22 +213,6 @@ void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, i
 
 } // namespace dz
 
-namespace {
-
-// (h*2^64 + l) mod p for h < p: one hardware division, whose quotient fits in a word.
-inline int64_t mod_hw(uint64_t h, uint64_t l, uint64_t p) {
-#if defined(__x86_64__)
-    uint64_t q, r;
-    __asm__("divq %[p]" : "=a"(q), "=d"(r) : "a"(l), "d"(h), [p] "r"(p) : "cc");
-    (void)q;
-    return (int64_t)r;
-#else
-    return (int64_t)((((dz::u128)h << 64) | l) % p);
-#endif
-}
-
-} // namespace
-
 extern "C" {
 
 int fastPolyMult(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
@@ -240,40 +224,33 @@ int fastPolyMult(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
 int64_t convol64s(const int64_t *A, const int64_t *B, int lo, int64_t hi, int64_t k, int64_t p) {
     if ((int64_t)lo > hi) return 0;
     const uint64_t up = (uint64_t)p;
-    uint64_t H = 0, Lw = 0;
-    auto add = [&](int64_t a, int64_t b) {
-        dz::u128 t = (dz::u128)(uint64_t)a * (uint64_t)b;
-        uint64_t tl = (uint64_t)t;
-        Lw += tl;
-        H += (uint64_t)(t >> 64) + (Lw < tl);
-    };
+    dz::WideAcc acc;
     int64_t i = lo;
     if (p <= (int64_t)((1ULL << 50) - 1)) {
         // Exact: at most 2^28 products below 2^100 fit in 128 bits.
         for (; i + 3 <= hi + 1; i += 3) {
-            add(A[i], B[k - i]);
-            add(A[i + 1], B[k - i - 1]);
-            add(A[i + 2], B[k - i - 2]);
+            acc.add(A[i], B[k - i]);
+            acc.add(A[i + 1], B[k - i - 1]);
+            acc.add(A[i + 2], B[k - i - 2]);
         }
-        for (; i <= hi; i++) add(A[i], B[k - i]);
+        for (; i <= hi; i++) acc.add(A[i], B[k - i]);
     } else {
         // The high word is held below p: after the first and the third product of each pass
         // of four, and after every product of the tail.
         for (; i + 4 <= hi + 1; i += 4) {
-            add(A[i], B[k - i]);
-            if (H >= up) H -= up;
-            add(A[i + 1], B[k - i - 1]);
-            add(A[i + 2], B[k - i - 2]);
-            if (H >= up) H -= up;
-            add(A[i + 3], B[k - i - 3]);
+            acc.add(A[i], B[k - i]);
+            acc.fold(up);
+            acc.add(A[i + 1], B[k - i - 1]);
+            acc.add(A[i + 2], B[k - i - 2]);
+            acc.fold(up);
+            acc.add(A[i + 3], B[k - i - 3]);
         }
         for (; i <= hi; i++) {
-            add(A[i], B[k - i]);
-            if (H >= up) H -= up;
+            acc.add(A[i], B[k - i]);
+            acc.fold(up);
         }
     }
-    if (H >= up) H %= up;
-    return mod_hw(H, Lw, up);
+    return acc.reduce(up);
 }
 
 } // extern "C"
