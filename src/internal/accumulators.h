@@ -91,12 +91,25 @@ struct CarryAcc {
     inline void add(uint64_t a, uint64_t b) { add_run((u128)a * b); }
     inline void add(int64_t a, int64_t b) { add_run((u128)(uint64_t)a * (uint64_t)b); }
     // Adds a 128-bit value (an exact run of products summed elsewhere).
-    inline void add_run(u128 v) { t += __builtin_add_overflow(s, v, &s); }
+    inline void add_run(u128 v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        // One add/adc/adc chain on the halves (the overflow test compiles to more).
+        uint64_t lo = (uint64_t)s, hi = (uint64_t)(s >> 64);
+        __asm__("addq %3, %0\n\tadcq %4, %1\n\tadcq $0, %2"
+                : "+r"(lo), "+r"(hi), "+r"(t)
+                : "r"((uint64_t)v), "r"((uint64_t)(v >> 64))
+                : "cc");
+        s = ((u128)hi << 64) | lo;
+#else
+        t += __builtin_add_overflow(s, v, &s);
+#endif
+    }
     inline void merge(const CarryAcc &o) { t += o.t + __builtin_add_overflow(s, o.s, &s); }
     // Doubles the sum.
     inline void twice() {
-        t = (t << 1) | (uint64_t)(s >> 127);
-        s <<= 1;
+        const uint64_t lo = (uint64_t)s, hi = (uint64_t)(s >> 64);
+        t = (t << 1) | (hi >> 63);
+        s = ((u128)((hi << 1) | (lo >> 63)) << 64) | (lo << 1);
     }
     // sum / 2^128 mod p (two Montgomery steps), for odd p with pinv = p^-1 mod 2^64 and
     // t < p: each step subtracts m*p with m chosen to clear the low word, and the result
