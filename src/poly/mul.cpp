@@ -11,6 +11,7 @@
 
 
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "poly/product_kernels.h"
 
 using dz::add_mod;
@@ -23,13 +24,18 @@ namespace {
 struct Mod {
     int64_t p;
     Reciprocal1 r;
+    // The shorter length from which a product (a square) splits in halves.
+    int kara, kara_sqr;
     // For p > 2^31 - 1 (odd): p^-1 mod 2^64, and 2^64 and 2^128 mod p with their companions
     // for mulmod_fixed. A factor scaled by 2^128 (or both by 2^64) makes every column sum
     // 2^128 times too large, which the two Montgomery steps of CarryAcc::redc2 take out again.
     uint64_t pinv = 0;
     int64_t r64 = 0, r128 = 0;
     uint64_t r64q = 0, r128q = 0;
-    explicit Mod(int64_t p_) : p(p_), r(recip1(p_)) {
+    explicit Mod(int64_t p_)
+        : Mod(p_, dz::is_narrow(p_) ? dz::thresholds::kKaraMulNarrow : dz::thresholds::kKaraMulWide,
+              dz::is_narrow(p_) ? dz::thresholds::kKaraSqrNarrow : dz::thresholds::kKaraSqrWide) {}
+    Mod(int64_t p_, int kara_, int kara_sqr_) : p(p_), r(recip1(p_)), kara(kara_), kara_sqr(kara_sqr_) {
         if (dz::is_narrow(p)) return;
         pinv = dz::word_inverse((uint64_t)p);
         r64 = dz::rec_reduce128(1, 0, r);
@@ -136,15 +142,10 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
 }
 
 // ---- Karatsuba ------------------------------------------------------------------------
-// Products of length (number of coefficients) at least kKaraMin on the shorter side split
+// Products of length (number of coefficients) at least M.kara on the shorter side split
 // in halves; the three half products are exact residues, so the result is word for word
 // the schoolbook one. Lengths here count coefficients; C never overlaps the inputs.
-// Crossovers, measured: the vector schoolbook product of the narrow moduli stays ahead up
-// to some 300 coefficients, the 128-bit one only to about 48 (products) and 96 (squares).
-const int kKaraWide = 48, kKaraNarrow = 300, kKaraSqrWide = 96, kKaraSqrNarrow = 300;
-// The shorter length from which a product splits.
-inline int kara_cutoff(int64_t p) { return dz::is_narrow(p) ? kKaraNarrow : kKaraWide; }
-inline int kara_sqr_cutoff(int64_t p) { return dz::is_narrow(p) ? kKaraSqrNarrow : kKaraSqrWide; }
+// The crossovers are in internal/thresholds.h.
 
 // C[0 .. n) = X[0 .. n) + Y[0 .. m) mod p, m <= n.
 inline void add_into(int64_t *C, const int64_t *X, int n, const int64_t *Y, int m, int64_t p) {
@@ -172,7 +173,7 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
         la = lb;
         lb = n;
     }
-    if (lb < kara_cutoff(p)) {
+    if (lb < M.kara) {
         mul_basecase(A, la - 1, B, lb - 1, C, M);
         return;
     }
@@ -211,7 +212,7 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
 
 void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, const Mod &M) {
     const int64_t p = M.p;
-    if (la < kara_sqr_cutoff(p)) {
+    if (la < M.kara_sqr) {
         sqr_basecase(A, la - 1, C, M);
         return;
     }
@@ -228,17 +229,56 @@ void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, const Mod &M) {
 // Room for the Karatsuba temporaries of a product of lengths la, lb (with the result).
 inline int64_t kara_room(int la, int lb) { return 10 * (int64_t)(la + lb) + 256; }
 
+// The dense product C = A*B (trimmed degree returned): the schoolbook loops below the
+// Karatsuba crossover of M, the Karatsuba splits above it.
+int mul_dense(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, const Mod &M) {
+    if (dA < 0 || dB < 0) return -1;
+    const int dC = dA + dB;
+    if ((dA < dB ? dA : dB) + 1 < M.kara) {
+        mul_basecase(A, dA, B, dB, C, M);
+    } else {
+        // The halves are formed out of place: the result goes through a temporary.
+        int64_t *T = array(kara_room(dA + 1, dB + 1));
+        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, M);
+        memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
+        free(T);
+    }
+    return dz::trim_degree(C, dC);
+}
+
+// The dense square B = A^2, in the same way.
+int sqr_dense(const int64_t *A, int64_t *B, int dA, const Mod &M) {
+    if (dA < 0) return dA;
+    if (dA + 1 < M.kara_sqr) {
+        sqr_basecase(A, dA, B, M);
+    } else {
+        int64_t *T = array(kara_room(dA + 1, dA + 1));
+        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, M);
+        memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
+        free(T);
+    }
+    return dz::trim_degree(B, 2 * dA);
+}
+
 } // namespace
 
 namespace dz {
+
+int mul_dense_at(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p, int cutoff) {
+    return mul_dense(A, B, C, dA, dB, Mod(p, cutoff, cutoff));
+}
+
+int sqr_dense_at(const int64_t *A, int64_t *B, int dA, int64_t p, int cutoff) {
+    return sqr_dense(A, B, dA, Mod(p, cutoff, cutoff));
+}
 
 int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p) {
     if (dA < 0 || dB < 0) return -1;
     const Mod M(p);
     // The vector kernel copies B into a buffer on the stack when it has at most 512
     // entries; longer second factors go first, and two long ones take the column loop.
-    if (dz::is_narrow(p) && dB >= 512) {
-        if (dA < 512) {
+    if (dz::is_narrow(p) && dB >= dz::kNarrowBufferLen) {
+        if (dA < dz::kNarrowBufferLen) {
             const int64_t *t = A;
             A = B;
             B = t;
@@ -261,33 +301,11 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
 extern "C" {
 
 int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
-    if (dA < 0 || dB < 0) return -1;
-    const int dC = dA + dB;
-    const Mod M(p);
-    if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
-        mul_basecase(A, dA, B, dB, C, M);
-    } else {
-        // The halves are formed out of place: the result goes through a temporary.
-        int64_t *T = array(kara_room(dA + 1, dB + 1));
-        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, M);
-        memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
-        free(T);
-    }
-    return dz::trim_degree(C, dC);
+    return mul_dense(A, B, C, dA, dB, Mod(p));
 }
 
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
-    if (dA < 0) return dA;
-    const Mod M(p);
-    if (dA + 1 < kara_sqr_cutoff(p)) {
-        sqr_basecase(A, dA, B, M);
-    } else {
-        int64_t *T = array(kara_room(dA + 1, dA + 1));
-        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, M);
-        memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
-        free(T);
-    }
-    return dz::trim_degree(B, 2 * dA);
+    return sqr_dense(A, B, dA, Mod(p));
 }
 
 int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {

@@ -139,8 +139,8 @@ namespace dz {
 
 void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Reciprocal1 &r) {
     const int la = dA + 1, lb = dB + 1, n = dA + dB + 1;
-    int64_t stackbuf[512 + 16];
-    int64_t *buf = lb + 16 <= 512 + 16 ? stackbuf : array(lb + 16);
+    int64_t stackbuf[kNarrowBufferLen + 16];
+    int64_t *buf = lb <= kNarrowBufferLen ? stackbuf : array(lb + 16);
     memset(buf, 0, 8 * sizeof(int64_t));
     memcpy(buf + 8, B, (size_t)lb * sizeof(int64_t));
     memset(buf + 8 + lb, 0, 8 * sizeof(int64_t));

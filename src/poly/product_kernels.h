@@ -12,6 +12,9 @@
 
 namespace dz {
 
+// The longest second factor that mul_narrow_blocks copies into a buffer on the stack.
+constexpr int kNarrowBufferLen = 512;
+
 // The schoolbook product C = A*B for p <= kNarrowMax, eight columns at a time in vector
 // registers when the processor has them (mul_narrow.cpp). C may be the same array as A or B.
 void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Reciprocal1 &r);
@@ -20,6 +23,12 @@ void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64
 // polmul64s, by the schoolbook loops only: nothing is taken from the heap, for callers that
 // must not allocate (mul.cpp). C may be the same array as A or B.
 int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p);
+
+// polmul64s and polsqr64s with the Karatsuba crossover `cutoff` (shorter length, in
+// coefficients, from which a product splits) in place of the measured one: the same words
+// for any cutoff >= 2. For the sweep of the crossovers (bench/sweep_thresholds.cpp).
+int mul_dense_at(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p, int cutoff);
+int sqr_dense_at(const int64_t *A, int64_t *B, int dA, int64_t p, int cutoff);
 
 } // namespace dz
 

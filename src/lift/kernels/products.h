@@ -50,6 +50,12 @@ struct ProductTerm {
 void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,
                      const Reciprocal1 &r);
 
+// product_sum_acc with the crossovers of its Karatsuba sums given (blocks split from
+// kara_min >= 2 words; terms take that route from kara_terms words) in place of the
+// measured ones: the same words for any values. For the sweep of the crossovers.
+void product_sum_acc_at(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,
+                        const Reciprocal1 &r, int kara_min, int kara_terms);
+
 } // namespace dz
 
 #endif // DZ_LIFT_KERNELS_PRODUCTS_H
