@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "lift/itch.h"
 #include "support/modarith.h"
 
 namespace lifttest {
@@ -80,18 +81,12 @@ inline int64_t polyeval(const int64_t *a, int d, int64_t x, int64_t p) {
     return r;
 }
 
-// Exact workspace sizes.
-inline int64_t ws_multieea(int n, int d) { return 4LL * n * d + d + 5; }
-inline int64_t ws_gcdex(int n, int d) { return 4LL * n * (d + 1); }
-inline int64_t ws_dionvar(int n, int d, int dE) { return 2LL * (d + 1) + 4LL * ((int64_t)n * d + 1) + 4LL * (dE + 1); }
-inline int64_t q_words(int n, int d) { return (int64_t)d * n * (n - 1) / 2 + n - 1; }
-inline int64_t ws_quartic(int n, int dfx, int dx, int dy) {
-    int64_t w = ws_multieea(n, dfx);
-    w = std::max(w, ws_gcdex(n, dfx));
-    w = std::max(w, (int64_t)32 * (dy + 1));
-    w = std::max(w, ws_dionvar(n, dfx, dx));
-    return w;
-}
+// Exact workspace sizes: the library's own size functions.
+inline int64_t ws_multieea(int n, int d) { return dz::multi_eea_itch(n, d); }
+inline int64_t ws_gcdex(int n, int d) { return dz::gcdex_s_itch(n, d); }
+inline int64_t ws_dionvar(int n, int d, int dE) { return dz::dionvar_itch(n, d, dE); }
+inline int64_t q_words(int n, int d) { return dz::tail_products_words(n, d); }
+inline int64_t ws_quartic(int n, int dfx, int dx, int dy) { return allocateSpaceQuartic(n, dx, dy, dfx); }
 
 // Runs fn in this process with standard output sent to a file, and returns what it wrote
 // (so that the leak checker of the sanitizer build sees everything fn allocated).

@@ -2,6 +2,7 @@
 // generator state, multiplied naively and evaluated at alpha.
 #include <gtest/gtest.h>
 
+#include "internal/kernels.h"
 #include "lift/problem_support.h"
 #include "support/random.h"
 
@@ -9,7 +10,7 @@ using namespace lifttest;
 
 namespace {
 
-const uint64_t kMult = 0x5851F42D4C957F2BULL;
+const uint64_t kMult = dz::kGeneratorMult;
 
 struct Shape {
     int n, dfx, dfy;

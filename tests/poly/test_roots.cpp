@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "internal/kernels.h"
 #include "support/child.h"
 #include "support/random.h"
 #include "support/modarith.h"
@@ -27,7 +28,7 @@ namespace {
 using Poly = std::vector<int64_t>;
 
 const int64_t P7 = 7, P101 = 101, P31 = 2147483647LL, P63 = 9223372036854775783LL;
-const uint64_t MULT = 0x5851F42D4C957F2BULL;
+const uint64_t MULT = dz::kGeneratorMult;
 
 using dztest::mulm;
 using dztest::addm;
