@@ -10,6 +10,7 @@
 #include <string.h>
 
 
+#include "internal/buffer.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 #include "poly/product_kernels.h"
@@ -238,10 +239,9 @@ int mul_dense(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, co
         mul_basecase(A, dA, B, dB, C, M);
     } else {
         // The halves are formed out of place: the result goes through a temporary.
-        int64_t *T = array(kara_room(dA + 1, dB + 1));
-        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, M);
-        memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
-        free(T);
+        dz::Buffer<int64_t> T(kara_room(dA + 1, dB + 1));
+        kara_mul(A, dA + 1, B, dB + 1, T.get(), T.get() + dC + 1, M);
+        memcpy(C, T.get(), (size_t)(dC + 1) * sizeof(int64_t));
     }
     return dz::trim_degree(C, dC);
 }
@@ -252,10 +252,9 @@ int sqr_dense(const int64_t *A, int64_t *B, int dA, const Mod &M) {
     if (dA + 1 < M.kara_sqr) {
         sqr_basecase(A, dA, B, M);
     } else {
-        int64_t *T = array(kara_room(dA + 1, dA + 1));
-        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, M);
-        memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
-        free(T);
+        dz::Buffer<int64_t> T(kara_room(dA + 1, dA + 1));
+        kara_sqr(A, dA + 1, T.get(), T.get() + 2 * dA + 1, M);
+        memcpy(B, T.get(), (size_t)(2 * dA + 1) * sizeof(int64_t));
     }
     return dz::trim_degree(B, 2 * dA);
 }

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "internal/buffer.h"
 #include "poly/product_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -140,7 +141,8 @@ namespace dz {
 void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Reciprocal1 &r) {
     const int la = dA + 1, lb = dB + 1, n = dA + dB + 1;
     int64_t stackbuf[kNarrowBufferLen + 16];
-    int64_t *buf = lb <= kNarrowBufferLen ? stackbuf : array(lb + 16);
+    Buffer<int64_t> heap(lb <= kNarrowBufferLen ? 0 : lb + 16);
+    int64_t *buf = lb <= kNarrowBufferLen ? stackbuf : heap.get();
     memset(buf, 0, 8 * sizeof(int64_t));
     memcpy(buf + 8, B, (size_t)lb * sizeof(int64_t));
     memset(buf + 8 + lb, 0, 8 * sizeof(int64_t));
@@ -158,7 +160,6 @@ void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64
             if (k0 + j >= 0) C[k0 + j] = rec_reduce64(out[j], r);
         if (k0 <= 0) break;
     }
-    if (buf != stackbuf) free(buf);
 }
 
 } // namespace dz

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "dizida2.h"
-#include "internal/fatal.h"
+#include "internal/buffer.h"
 #include "internal/thresholds.h"
 
 namespace dz {
@@ -133,14 +133,13 @@ void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, 
     }
     const int64_t pad = (int64_t)nterms * h;
     // Scratch from the library's allocator, which stops the process when memory runs out.
-    int64_t *buf = array(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h, kmin));
-    int64_t *Ap = buf, *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
+    Buffer<int64_t> buf(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h, kmin));
+    int64_t *Ap = buf.get(), *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
     // Each splitting level takes nterms more pointers of either kind.
     int levels = 1;
     for (int g = h; g >= kmin; g = (g + 1) / 2) levels++;
-    const int64_t **ptrs = (const int64_t **)malloc(sizeof(const int64_t *) * (size_t)2 * levels * nterms);
-    if (ptrs == nullptr) fatal("out of memory");
-    const int64_t **PA = ptrs, **PB = PA + (int64_t)levels * nterms;
+    Buffer<const int64_t *> ptrs((int64_t)2 * levels * nterms);
+    const int64_t **PA = ptrs.get(), **PB = PA + (int64_t)levels * nterms;
     for (int t = 0; t < nterms; t++) {
         int64_t *a = Ap + (int64_t)t * h;
         for (int i = 0; i < h; i++) a[i] = i <= terms[t].da ? terms[t].a[i] : 0;
@@ -160,8 +159,6 @@ void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, 
         ksum(PA, PB, m, h, R, scratch, p, r, kmin);
         for (int i = 0; i <= 2 * h - 2 && c * h + i <= dC; i++) C[c * h + i] = add_mod(C[c * h + i], R[i], p);
     }
-    free(ptrs);
-    free(buf);
 }
 
 } // namespace
