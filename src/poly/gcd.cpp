@@ -195,7 +195,7 @@ extern "C" {
 int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     const Reciprocal1 pinv = recip1(p);
-    const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
+    const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
     int64_t *U = A, *V = B;
     int dU = dA, dV = dB;
     if (dB > dA) {
@@ -249,7 +249,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                   int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
-    const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
+    const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
     const int m = (dA > dB ? dA : dB) + 1;
     Cofactors s = {S, W, 0, -1}, t = {T, S ? W + m : W, -1, 0};
     if (S) S[0] = 1;
