@@ -61,9 +61,9 @@ void divide(int64_t *A, const int64_t *B, int dA, int dB, int64_t p, const Recip
 
 } // namespace
 
-extern "C" {
+namespace dz {
 
-int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+int div_rem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     if (dA < dB) return dA;
     if (dA == dB && B[dB] == 1) {
@@ -80,7 +80,7 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     return dz::trim_degree(A, dB - 1);
 }
 
-int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+int div_rem_rec(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     Reciprocal1 r = recip1(p);
     if (dB < 0) dz::fatal("division by zero");
     if (dA < dB) return dA;
@@ -97,8 +97,8 @@ int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     return dz::trim_degree(A, dB - 1);
 }
 
-int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
-              int64_t *C, int dC, int mode, int64_t p) {
+int mul_mod_poly(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
+                 int64_t *C, int dC, int mode, int64_t p) {
     dA = dz::trim_degree(A, dA);
     dB = dz::trim_degree(B, dB);
     int d = polmul64s(A, B, W, dA, dB, p);
@@ -110,6 +110,23 @@ int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int 
     }
     r = mode == 1 ? poladd64s(C, W, C, dC, r, p) : polsub64s(C, W, C, dC, r, p);
     return dz::trim_degree(C, r);
+}
+
+} // namespace dz
+
+extern "C" {
+
+int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+    return dz::div_rem(A, B, dA, dB, p);
+}
+
+int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+    return dz::div_rem_rec(A, B, dA, dB, p);
+}
+
+int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
+              int64_t *C, int dC, int mode, int64_t p) {
+    return dz::mul_mod_poly(A, B, M, dA, dB, dM, W, C, dC, mode, p);
 }
 
 } // extern "C"

@@ -190,9 +190,9 @@ struct Cofactors {
 
 } // namespace
 
-extern "C" {
+namespace dz {
 
-int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
+int gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     const Reciprocal1 pinv = recip1(p);
     const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
@@ -245,8 +245,8 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     return dV;
 }
 
-void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
-                  int *dS, int *dT, int64_t *W, int64_t p) {
+void gcd_ext(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
+             int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
     const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
@@ -327,8 +327,8 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
     if (T) *dT = t.dcur;
 }
 
-int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
-                 int64_t p) {
+int mod_inverse(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
+                int64_t p) {
     dA = dz::trim_degree(A, dA);
     if (dA < 0) dz::fatal("A is zero");
     dM = dz::trim_degree(M, dM);
@@ -339,6 +339,24 @@ int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G,
     int dG = 0, dS = -1;
     polgcdext64s(WA, WM, dA, dM, G, S, NULL, &dG, &dS, NULL, W + dA + dM + 2, p);
     return dG > 0 ? -dG : dS;
+}
+
+} // namespace dz
+
+extern "C" {
+
+int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
+    return dz::gcd(A, B, dA, dB, p);
+}
+
+void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
+                  int *dS, int *dT, int64_t *W, int64_t p) {
+    dz::gcd_ext(A, B, dA, dB, G, S, T, dG, dS, dT, W, p);
+}
+
+int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
+                 int64_t p) {
+    return dz::mod_inverse(A, M, dA, dM, G, S, W, p);
 }
 
 } // extern "C"

@@ -297,17 +297,9 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
 
 } // namespace dz
 
-extern "C" {
+namespace dz {
 
-int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
-    return mul_dense(A, B, C, dA, dB, Mod(p));
-}
-
-int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
-    return sqr_dense(A, B, dA, Mod(p));
-}
-
-int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+int mul_rec(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
     Reciprocal1 r = recip1(p);
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
@@ -320,7 +312,7 @@ int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
     return dz::trim_degree(C, dC);
 }
 
-int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
+int mul_add(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
     if (dA < 0 || dB < 0) return dC;
     const Reciprocal1 r = recip1(p);
     const int e = dA + dB;
@@ -334,7 +326,7 @@ int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
     return dz::trim_degree(C, e > dC ? e : dC);
 }
 
-void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
+void mul_linear(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
     if (dA < 0) {
         A[0] = 0;
         return;
@@ -345,7 +337,7 @@ void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) 
     for (int j = 0; j <= dA; j++) A[j] = add_mod(A[j], dz::mulrec_shifted(A[j + 1], as, pinv), p);
 }
 
-int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv) {
+int64_t div_linear(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv) {
     if (dA < 0) return 0;
     const uint64_t as = dz::rec_shift(alpha, pinv);
     Q[dA] = A[dA];
@@ -355,7 +347,7 @@ int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t 
     return rem;
 }
 
-int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
+int64_t dot_product(const int64_t *A, const int64_t *B, int n, int64_t p) {
     if (n <= 0) return 0;
     const uint64_t up = (uint64_t)p;
     dz::WideAcc acc;
@@ -370,7 +362,7 @@ int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
     return dz::rec_reduce128(acc.h, acc.l, recip1(p));
 }
 
-int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {
+int sub_mul_linear(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {
     if (dB < 0) return dA;
     int d = dA;
     if (dB >= dA) {
@@ -390,8 +382,8 @@ int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB
     return dz::trim_degree(A, d);
 }
 
-int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
-               Reciprocal1 pinv) {
+int sub_mul_linear_rec(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
+                       Reciprocal1 pinv) {
     if (dB < 0) return dA;
     int d = dA;
     if (dB >= dA) {
@@ -414,6 +406,47 @@ int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int d
     d = dz::trim_degree(A, d);
     if (d == dA) printf("polsubmul failure: dAin=%d dAout=%d\n", d, d);
     return d;
+}
+
+} // namespace dz
+
+extern "C" {
+
+int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+    return mul_dense(A, B, C, dA, dB, Mod(p));
+}
+
+int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
+    return sqr_dense(A, B, dA, Mod(p));
+}
+
+int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+    return dz::mul_rec(A, B, C, dA, dB, p);
+}
+
+int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
+    return dz::mul_add(A, B, C, dA, dB, dC, p);
+}
+
+void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
+    dz::mul_linear(A, dA, alpha, p, pinv);
+}
+
+int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv) {
+    return dz::div_linear(A, dA, alpha, Q, p, pinv);
+}
+
+int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
+    return dz::dot_product(A, B, n, p);
+}
+
+int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {
+    return dz::sub_mul_linear(A, B, a, b, dA, dB, p);
+}
+
+int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
+               Reciprocal1 pinv) {
+    return dz::sub_mul_linear_rec(A, B, a, b, dA, dB, p, pinv);
 }
 
 } // extern "C"
