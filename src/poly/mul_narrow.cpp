@@ -31,6 +31,14 @@ struct Block {
 
 #ifdef DZ_NARROW_SIMD
 
+// L0, L1 += a * q[0 .. 7], lane by lane (the low halves of the lanes multiplied).
+__attribute__((target("avx2"), always_inline)) inline void lanes_avx2(__m256i &L0, __m256i &L1, int64_t a,
+                                                                       const int64_t *q) {
+    const __m256i av = _mm256_set1_epi64x(a);
+    L0 = _mm256_add_epi64(L0, _mm256_mul_epu32(av, _mm256_loadu_si256((const __m256i *)q)));
+    L1 = _mm256_add_epi64(L1, _mm256_mul_epu32(av, _mm256_loadu_si256((const __m256i *)(q + 4))));
+}
+
 // out[j] = a 64-bit word congruent to column k0 + j, j = 0 .. 7.
 __attribute__((target("avx2"))) void block_avx2(const Block &b, int k0, uint64_t *out) {
     const int ilo = k0 - (b.lb - 1) > 0 ? k0 - (b.lb - 1) : 0, ihi = k0 + 7 < b.la - 1 ? k0 + 7 : b.la - 1;
@@ -39,23 +47,13 @@ __attribute__((target("avx2"))) void block_avx2(const Block &b, int k0, uint64_t
     const int64_t *Bk = b.Bz + k0;
     int i = ilo;
     for (; i + 3 <= ihi; i += 4) {
-        for (int u = 0; u < 4; u++) {
-            const __m256i a = _mm256_set1_epi64x(b.A[i + u]);
-            const int64_t *q = Bk - (i + u);
-            L0 = _mm256_add_epi64(L0, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)q)));
-            L1 = _mm256_add_epi64(L1, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)(q + 4))));
-        }
+        for (int u = 0; u < 4; u++) lanes_avx2(L0, L1, b.A[i + u], Bk - (i + u));
         H0 = _mm256_add_epi64(H0, _mm256_srli_epi64(L0, 32));
         H1 = _mm256_add_epi64(H1, _mm256_srli_epi64(L1, 32));
         L0 = _mm256_and_si256(L0, mask);
         L1 = _mm256_and_si256(L1, mask);
     }
-    for (; i <= ihi; i++) {
-        const __m256i a = _mm256_set1_epi64x(b.A[i]);
-        const int64_t *q = Bk - i;
-        L0 = _mm256_add_epi64(L0, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)q)));
-        L1 = _mm256_add_epi64(L1, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)(q + 4))));
-    }
+    for (; i <= ihi; i++) lanes_avx2(L0, L1, b.A[i], Bk - i);
     H0 = _mm256_add_epi64(H0, _mm256_srli_epi64(L0, 32));
     H1 = _mm256_add_epi64(H1, _mm256_srli_epi64(L1, 32));
     L0 = _mm256_and_si256(L0, mask);
@@ -72,6 +70,13 @@ __attribute__((target("avx2"))) void block_avx2(const Block &b, int k0, uint64_t
     _mm256_storeu_si256((__m256i *)(out + 4), X1);
 }
 
+// L[0 .. 3] += a * q[0 .. 7], two lanes a register.
+inline void lanes_sse2(__m128i *L, int64_t a, const int64_t *q) {
+    const __m128i av = _mm_set1_epi64x(a);
+    for (int v = 0; v < 4; v++)
+        L[v] = _mm_add_epi64(L[v], _mm_mul_epu32(av, _mm_loadu_si128((const __m128i *)(q + 2 * v))));
+}
+
 // The same with the two-lane registers every x86-64 processor has.
 void block_sse2(const Block &b, int k0, uint64_t *out) {
     const int ilo = k0 - (b.lb - 1) > 0 ? k0 - (b.lb - 1) : 0, ihi = k0 + 7 < b.la - 1 ? k0 + 7 : b.la - 1;
@@ -81,23 +86,13 @@ void block_sse2(const Block &b, int k0, uint64_t *out) {
     const int64_t *Bk = b.Bz + k0;
     int i = ilo;
     for (; i + 3 <= ihi; i += 4) {
-        for (int u = 0; u < 4; u++) {
-            const __m128i a = _mm_set1_epi64x(b.A[i + u]);
-            const int64_t *q = Bk - (i + u);
-            for (int v = 0; v < 4; v++)
-                L[v] = _mm_add_epi64(L[v], _mm_mul_epu32(a, _mm_loadu_si128((const __m128i *)(q + 2 * v))));
-        }
+        for (int u = 0; u < 4; u++) lanes_sse2(L, b.A[i + u], Bk - (i + u));
         for (int v = 0; v < 4; v++) {
             H[v] = _mm_add_epi64(H[v], _mm_srli_epi64(L[v], 32));
             L[v] = _mm_and_si128(L[v], mask);
         }
     }
-    for (; i <= ihi; i++) {
-        const __m128i a = _mm_set1_epi64x(b.A[i]);
-        const int64_t *q = Bk - i;
-        for (int v = 0; v < 4; v++)
-            L[v] = _mm_add_epi64(L[v], _mm_mul_epu32(a, _mm_loadu_si128((const __m128i *)(q + 2 * v))));
-    }
+    for (; i <= ihi; i++) lanes_sse2(L, b.A[i], Bk - i);
     const __m128i c32 = _mm_set1_epi64x((long long)b.c32), c64 = _mm_set1_epi64x((long long)b.c64);
     for (int v = 0; v < 4; v++) {
         H[v] = _mm_add_epi64(H[v], _mm_srli_epi64(L[v], 32));
