@@ -15,6 +15,8 @@
 
 #include "dizida2.h"
 #include "lift/itch.h"
+#include "support/bivar.h"
+#include "support/child.h"
 #include "support/modarith.h"
 
 namespace lifttest {
@@ -35,15 +37,7 @@ inline Vec mul(const Vec &a, const Vec &b, int64_t p) {
     return c;
 }
 
-// Dense bivariate value: rows (y-index) of x-coefficients, fixed widths.
-struct Bivar {
-    int dx = 0, dy = 0;
-    Vec w; // (dy + 1) * (dx + 1)
-    Bivar() {}
-    Bivar(int x, int y) : dx(x), dy(y), w((size_t)(x + 1) * (y + 1), 0) {}
-    int64_t &at(int i, int j) { return w[(size_t)j * (dx + 1) + i]; }
-    int64_t at(int i, int j) const { return w[(size_t)j * (dx + 1) + i]; }
-};
+using dztest::Bivar;
 
 inline Bivar bmul(const Bivar &a, const Bivar &b, int64_t p) {
     Bivar c(a.dx + b.dx, a.dy + b.dy);
@@ -88,27 +82,7 @@ inline int64_t ws_dionvar(int n, int d, int dE) { return dz::dionvar_itch(n, d, 
 inline int64_t q_words(int n, int d) { return dz::tail_products_words(n, d); }
 inline int64_t ws_quartic(int n, int dfx, int dx, int dy) { return allocateSpaceQuartic(n, dx, dy, dfx); }
 
-// Runs fn in this process with standard output sent to a file, and returns what it wrote
-// (so that the leak checker of the sanitizer build sees everything fn allocated).
-inline std::string capture_here(const std::function<void()> &fn) {
-    fflush(stdout);
-    char name[] = "/tmp/dz_lift_capture_XXXXXX";
-    int fd = mkstemp(name);
-    int saved = dup(1);
-    dup2(fd, 1);
-    fn();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string out;
-    lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t k;
-    while ((k = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)k);
-    close(fd);
-    unlink(name);
-    return out;
-}
+using dztest::capture_here;
 
 } // namespace lifttest
 

@@ -33,7 +33,7 @@ TEST(CreateProblem, ProductOfTheHiddenMonicFactors) {
         std::vector<Bivar> f = redraw_factors(77, kMult, s.n, s.dfx, s.dfy, true, s.p);
         EXPECT_EQ(seed, after) << "the number of draws";
         Bivar prod = product(f, s.p);
-        EXPECT_EQ(A, prod.w) << "n=" << s.n;
+        EXPECT_EQ(A, prod.c) << "n=" << s.n;
         for (int i = 0; i < s.n; i++)
             EXPECT_EQ(Vec(F.begin() + i * (s.dfx + 1), F.begin() + (i + 1) * (s.dfx + 1)), image_at(f[i], s.alpha, s.p));
         // Monic in x: the coefficient of x^dx is 1 in row 0, 0 in the other rows.
@@ -77,7 +77,7 @@ TEST(CreateProblem2, ProductOfTheHiddenFactors) {
         const uint64_t after = seed;
         std::vector<Bivar> f = redraw_factors(91, kMult, s.n, s.dfx, s.dfy, false, s.p);
         EXPECT_EQ(seed, after) << "the number of draws";
-        EXPECT_EQ(A, product(f, s.p).w) << "n=" << s.n << " dx=" << dx;
+        EXPECT_EQ(A, product(f, s.p).c) << "n=" << s.n << " dx=" << dx;
         for (int i = 0; i < s.n; i++)
             EXPECT_EQ(Vec(F.begin() + i * (s.dfx + 1), F.begin() + (i + 1) * (s.dfx + 1)), image_at(f[i], s.alpha, s.p));
     }

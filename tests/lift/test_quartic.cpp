@@ -57,7 +57,7 @@ Problem from_factors(const std::vector<Bivar> &f, int64_t alpha, int64_t p) {
     q.p = p;
     q.hidden = f;
     Bivar prod = product(f, p);
-    q.A = prod.w;
+    q.A = prod.c;
     for (const Bivar &b : f) {
         Vec g = image_at(b, alpha, p);
         q.F.insert(q.F.end(), g.begin(), g.end());
@@ -83,7 +83,7 @@ void lift_and_check(const Problem &q) {
         // Back to powers of y: the hidden factor.
         shift_columns(f.data(), q.dx, q.dy, q.p - q.alpha == q.p ? 0 : q.p - q.alpha, q.p);
         Bivar got(q.dx, q.dy);
-        got.w = f;
+        got.c = f;
         const Bivar &h = q.hidden[i];
         for (int k = 0; k <= q.dy; k++)
             for (int j = 0; j <= q.dx; j++)
