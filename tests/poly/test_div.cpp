@@ -1,4 +1,4 @@
-// test_division.cpp: division in place (both versions, word for word) and the product
+// test_div.cpp: division in place (both versions, word for word) and the product
 // modulo a polynomial, against long division and FLINT; the fatal stop on a zero divisor.
 #include <gtest/gtest.h>
 

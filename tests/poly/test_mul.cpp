@@ -1,4 +1,4 @@
-// test_products.cpp: the product family (general, square, reciprocal, fused multiply-add,
+// test_mul.cpp: the product family (general, square, reciprocal, fused multiply-add,
 // linear factors, dot product, linear kernels) against schoolbook references and FLINT.
 #include <gtest/gtest.h>
 
