@@ -168,10 +168,10 @@ int64_t dot_wide(const int64_t *A, const int64_t *B, int d, uint64_t p, const Re
     dz::CarryAcc a0, a1;
     int i = 0;
     for (; i + 1 <= d; i += 2) {
-        a0.add(A[i], B[i]);
-        a1.add(A[i + 1], B[i + 1]);
+        a0.add_interleaved(A[i], B[i]);
+        a1.add_interleaved(A[i + 1], B[i + 1]);
     }
-    if (i <= d) a0.add(A[i], B[i]);
+    if (i <= d) a0.add_interleaved(A[i], B[i]);
     a0.merge(a1);
     return a0.reduce(p, r);
 }

@@ -65,17 +65,21 @@ struct WideAcc {
     inline int64_t reduce(uint64_t p, const Reciprocal1 &r) const { return reduce_rec(p, r); }
 };
 
-// A WideAcc whose high word is folded below p after every product. A product's high word
-// is below p/2 + 1 for p < 2^63, so the high word never overflows, for sums of any length.
+// A 128-bit sum whose high word is folded below p after every product. A product's high
+// word is below p/2 + 1 for p < 2^63, so the high word never overflows, for sums of any
+// length. (Written on the two words apart from WideAcc: the compiler keeps this form in
+// registers through the unrolled loops.)
 struct AccFold {
-    WideAcc w;
-    uint64_t p;
+    uint64_t h = 0, l = 0, p;
     explicit AccFold(uint64_t mod) : p(mod) {}
     inline void add(int64_t a, int64_t b) {
-        w.add(a, b);
-        w.fold(p);
+        u128 t = (u128)(uint64_t)a * (uint64_t)b;
+        uint64_t lo = (uint64_t)t;
+        l += lo;
+        h += (uint64_t)(t >> 64) + (l < lo);
+        if (h >= p) h -= p;
     }
-    inline int64_t reduce(uint64_t, const Reciprocal1 &r) const { return rec_reduce128(w.h, w.l, r); }
+    inline int64_t reduce(uint64_t, const Reciprocal1 &r) const { return rec_reduce128(h, l, r); }
 };
 
 // ---- three-word accumulator -----------------------------------------------------------
@@ -103,6 +107,11 @@ struct CarryAcc {
 #else
         t += __builtin_add_overflow(s, v, &s);
 #endif
+    }
+    // The same sum written for the compiler to schedule: faster where two or more of them
+    // take alternate products (their chains interleave), slower in a single chain.
+    inline void add_interleaved(int64_t a, int64_t b) {
+        t += __builtin_add_overflow(s, (u128)(uint64_t)a * (uint64_t)b, &s);
     }
     inline void merge(const CarryAcc &o) { t += o.t + __builtin_add_overflow(s, o.s, &s); }
     // Doubles the sum.

@@ -23,13 +23,15 @@ public:
     Buffer() = default;
     // n entries, not initialised (n <= 0: no memory; get() may be null).
     explicit Buffer(int64_t n) : p_(allocate(n)) {}
-    ~Buffer() { free(p_); }
+    ~Buffer() {
+        if (p_ != nullptr) free(p_);
+    }
     Buffer(const Buffer &) = delete;
     Buffer &operator=(const Buffer &) = delete;
 
     // Frees what the guard held and takes n new entries, not initialised.
     void reset(int64_t n) {
-        free(p_);
+        if (p_ != nullptr) free(p_);
         p_ = allocate(n);
     }
     // n new entries, all zero bytes.
