@@ -372,11 +372,10 @@ int sub_mul_linear(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, i
     const uint64_t up = (uint64_t)p;
     A[0] = sub_mod(A[0], dz::mul_mod_hw(b, B[0], p), p);
     for (int i = 1; i <= dB; i++) {
-        u128 s = (u128)(uint64_t)a * (uint64_t)B[i - 1] + (u128)(uint64_t)b * (uint64_t)B[i];
-        uint64_t h = (uint64_t)(s >> 64);
-        if (h >= up) h %= up;
-        int64_t r = (int64_t)((((u128)h << 64) | (uint64_t)s) % up);
-        A[i] = sub_mod(A[i], r, p);
+        dz::WideAcc s; // below 2p^2: no fold needed before the final reduction
+        s.add(a, B[i - 1]);
+        s.add(b, B[i]);
+        A[i] = sub_mod(A[i], s.reduce(up), p);
     }
     A[dB + 1] = sub_mod(A[dB + 1], dz::mul_mod_hw(a, B[dB], p), p);
     return dz::trim_degree(A, d);
