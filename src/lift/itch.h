@@ -36,6 +36,14 @@ static inline int64_t quartic_itch(int64_t n, int64_t dx, int64_t dy, int64_t df
     return max_words(w, dionvar_itch(n, dfx, dx));
 }
 
+// createProblem2, region by region in the order of its layout: the hidden factors (2 frames),
+// the values (1 frame), the interpolation table ((dx + 1)^2), the points and one column
+// (dx + 1 each), the factors' values (n(dfy + 1)) and the interpolation's workspace.
+static inline int64_t problem2_itch(int64_t n, int64_t dfy, int64_t dx, int64_t dy) {
+    const int64_t w = dx + 1, frame = w * (dy + 1);
+    return 3 * frame + w * w + 2 * w + n * (dfy + 1) + max_words(2 * dx + 6, 1 + dx * (dx + 2) / 2);
+}
+
 } // namespace dz
 
 #endif // DZ_LIFT_ITCH_H

@@ -54,11 +54,7 @@ TEST(CreateProblem, ReproducibleFromTheGeneratorState) {
     EXPECT_EQ(F1, F2);
 }
 
-int64_t ws_problem2(int n, int dfy, int dx, int dy) {
-    const int64_t w = dx + 1, fr = w * (dy + 1);
-    int64_t lag = std::max<int64_t>(2 * (int64_t)dx + 6, 1 + (int64_t)dx * (dx + 2) / 2);
-    return 3 * fr + w * w + 2 * w + (int64_t)n * (dfy + 1) + lag;
-}
+int64_t ws_problem2(int n, int dfy, int dx, int dy) { return dz::problem2_itch(n, dfy, dx, dy); }
 
 // Every coefficient random: leading coefficients in x depend on y; odd and even dx.
 TEST(CreateProblem2, ProductOfTheHiddenFactors) {
