@@ -15,6 +15,7 @@
 
 #include "internal/buffer.h"
 #include "internal/kernels.h"
+#include "lift/itch.h"
 #include "lift/kernels/products.h"
 
 namespace {
@@ -106,6 +107,8 @@ void createProblem2(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int
     int64_t *col = X + w;            // one y-power of the values at all points
     int64_t *v = col + w;            // the factors at x = X[t], dfy + 1 words each
     int64_t *LW = v + (int64_t)n * (dfy + 1); // workspace of the interpolation
+    DZ_ASSERT(LW + dz::max_words(2 * (int64_t)dx + 6, 1 + (int64_t)dx * (dx + 2) / 2) ==
+              W + dz::problem2_itch(n, dfy, dx, dy));
 
     draw_factors(H, n, dfx, dfy, true, p);
     images(H, F, n, dfx, dfy, alpha, p);
