@@ -305,11 +305,15 @@ DZ_API int64_t convol64s(const int64_t *A, const int64_t *B, int lo, int64_t hi,
 /* Quartic Hensel lifting of A (dy + 1 rows of dx + 1 words, dx = n*dfx, lc in x constant)
  * from the images F (n of degree dfx, stride dfx + 1) at y = alpha. L: n blocks of
  * (dx + 1)*(dy + 1) words, zero-filled by the caller; row k of block i receives the
- * coefficient of (y - alpha)^k of factor i. W: the largest of 4*n*dfx + dfx + 5,
- * 4*n*(dfx + 1), 32*(dy + 1) and 2*(dfx + 1) + 4*(n*dfx + 1) + 4*(dx + 1) words.
- * Returns 0, or -1 after printing "The input factors are not coprime" (no line end). */
+ * coefficient of (y - alpha)^k of factor i. W: allocateSpaceQuartic(n, dx, dy, dfx) words.
+ * Returns 0, or -1 after printing "The input factors are not coprime" (no line end). A zero
+ * A (dy < 0) has no factors: -1 at once, with nothing printed and nothing written. */
 DZ_API int HenselLiftQuartic(const int64_t *A, int dx, int dy, const int64_t *F, int n, int dfx,
                              int64_t *L, int64_t alpha, int64_t *W, int64_t p);
+/* The workspace of HenselLiftQuartic, in 64-bit words: the largest of 4*n*dfx + dfx + 5
+ * (MultiEEA), 4*n*(dfx + 1) (generateGcdexS), 32*(dy + 1) (altDiv2) and
+ * 2*(dfx + 1) + 4*(n*dfx + 1) + 4*(dx + 1) (Dionvar). No side effects. */
+DZ_API int64_t allocateSpaceQuartic(int n, int64_t dx, int64_t dy, int64_t dfx);
 
 /* Random lifting problems from the generator state (seed, mult): A = prod of n random
  * factors of degrees dfx in x and dfy in y ((dx + 1)*(dy + 1) words, dx = n*dfx,

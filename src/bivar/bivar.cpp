@@ -3,6 +3,7 @@
 // univariate products in y and interpolation back; row-wise sums; printing.
 #include <stdio.h>
 
+#include "bivar/itch.h"
 #include "internal/kernels.h"
 
 namespace {
@@ -28,6 +29,7 @@ Regions carve(int64_t *W, int d, int dCy, int nimg) {
     r.img = r.vals + n * m;
     r.col = r.img + (int64_t)nimg * m;
     r.iw = r.col + n;
+    DZ_ASSERT(r.iw + dz::interp_setup_itch(d) == W + dz::mul_bivar_itch(d, dCy, nimg));
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "internal/buffer.h"
 #include "internal/kernels.h"
 
 namespace {
@@ -78,17 +79,17 @@ void changebase3(int64_t *A, const int64_t *B, const int64_t *S, const int64_t *
     const Reciprocal1 r = {pmod.shift, pmod.v, pmod.d0, pmod.d0};
     for (int64_t i = 1; i <= d; i++) A[i] = dz::mulrec(S[i], A[i], r);
     polrev64s(A, d);
-    int64_t *C = array(2 * d + 1);
+    dz::Buffer<int64_t> Cb(2 * d + 1);
+    int64_t *C = Cb.get();
     polmul64s(A, B, C, (int)d, (int)d, p);
     polrev64s(C, d);
     A[0] = C[0];
     for (int64_t i = d; i >= 1; i--) A[i] = dz::mulrec(T[i], C[i], r);
-    free(C);
 }
 
 void ExpandOutBivar(int64_t *P, int dx, int dy, int64_t alpha, int64_t p) {
-    int64_t *s = array(dy + 1 > 0 ? dy + 1 : 1);
-    int64_t *t = array(dy + 1 > 0 ? dy + 1 : 1);
+    dz::Buffer<int64_t> sb(dy + 1 > 0 ? dy + 1 : 1), tb(dy + 1 > 0 ? dy + 1 : 1);
+    int64_t *s = sb.get(), *t = tb.get(); // swapped as the powers grow
     for (int i = 0; i <= dy; i++) s[i] = 0;
     if (dy > 0) {
         const Reciprocal1 r = recip1(p);
@@ -115,13 +116,11 @@ void ExpandOutBivar(int64_t *P, int dx, int dy, int64_t alpha, int64_t p) {
             }
         }
     }
-    free(s);
-    free(t);
 }
 
 void ExpandF2(int64_t *F, int n, int64_t dx, int64_t dy, int64_t alpha, int64_t p) {
     if (n <= 0 || dx < 0) return;
-    int64_t *c = array(dy + 1 > 0 ? dy + 1 : 1);
+    dz::Buffer<int64_t> c(dy + 1 > 0 ? dy + 1 : 1);
     const int64_t w = dx + 1, block = 2 * (dx + 1) * (dy + 1);
     for (int k = 0; k < n; k++) {
         int64_t *G = F + k * block;
@@ -131,11 +130,10 @@ void ExpandF2(int64_t *F, int n, int64_t dx, int64_t dy, int64_t alpha, int64_t 
                 c[j] = G[j * w + i];
                 if (c[j] != 0) m = j;
             }
-            TaylorShift2(c, m, alpha, p);
+            TaylorShift2(c.get(), m, alpha, p);
             for (int64_t j = 0; j <= dy; j++) G[j * w + i] = c[j];
         }
     }
-    free(c);
 }
 
 void scalefactors(int64_t *F, const int64_t *R, int n, int64_t dR, int64_t dfx, int64_t dfy, int64_t p) {
@@ -161,7 +159,8 @@ int ComparePolyFactorsBivar(const int64_t *A, const int64_t *F, int dx, int dy, 
     const int64_t words = (int64_t)(dx + 1) * (dy + 1), block = 2 * words;
     // At least one word: the empty product (n <= 0) writes its 1 even into an empty frame.
     const int64_t total = words > 0 ? (int64_t)(n > 0 ? n : 1) * block : 1;
-    int64_t *S1 = array(total), *S2 = array(total);
+    dz::Buffer<int64_t> S1b(total), S2b(total);
+    int64_t *S1 = S1b.get(), *S2 = S2b.get();
     for (int64_t i = 0; i < total; i++) S1[i] = S2[i] = 0;
 
     // Every factor into powers of y, in its own block of S1.
@@ -206,8 +205,6 @@ int ComparePolyFactorsBivar(const int64_t *A, const int64_t *F, int dx, int dy, 
         S1[i] = dz::sub_mod(A[i], Q[i], p);
         if (S1[i] != 0) result = -1;
     }
-    free(S1);
-    free(S2);
     return result;
 }
 

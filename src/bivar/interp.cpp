@@ -1,9 +1,7 @@
 // interp.cpp: Lagrange interpolation over a fixed point set starting with 0: the table of
 // basis coefficients (full for odd degrees, folded into even and odd halves for even
 // degrees over symmetric points), its evaluation, and the two dot-product kernels.
-#include "internal/kernels.h"
-
-using dz::u128;
+#include "internal/accumulators.h"
 
 namespace {
 
@@ -151,20 +149,17 @@ void basis_rows_symmetric(int64_t *L, int d, int64_t *W, int64_t p, const Recipr
 // exact: for (d+1)*(p-1)^2 < 2^128 (p < 2^50), the products summed in 128 bits with no
 // reduction on the way; three running sums keep consecutive carries independent.
 int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
-    u128 s0 = 0, s1 = 0, s2 = 0;
+    dz::ExactAcc128 s0, s1, s2;
     int i = 0;
     for (; i + 2 <= d; i += 3) {
-        s0 += (u128)(uint64_t)A[i] * (uint64_t)B[i];
-        s1 += (u128)(uint64_t)A[i + 1] * (uint64_t)B[i + 1];
-        s2 += (u128)(uint64_t)A[i + 2] * (uint64_t)B[i + 2];
+        s0.add(A[i], B[i]);
+        s1.add(A[i + 1], B[i + 1]);
+        s2.add(A[i + 2], B[i + 2]);
     }
-    for (; i <= d; i++) s0 += (u128)(uint64_t)A[i] * (uint64_t)B[i];
-    u128 s = s0 + s1 + s2;
-    uint64_t h = (uint64_t)(s >> 64), l = (uint64_t)s;
-    // Few products leave a high word of a few p at most: subtractions first.
-    for (int i = 0; i < 3 && h >= p; i++) h -= p;
-    if (h >= p) h = (uint64_t)dz::rec_reduce128(0, h, r);
-    return dz::rec_reduce128(h, l, r);
+    for (; i <= d; i++) s0.add(A[i], B[i]);
+    s0.merge(s1);
+    s0.merge(s2);
+    return s0.reduce(p, r);
 }
 
 // any length, any p < 2^63: two three-word sums take alternate products, so no correction
@@ -173,10 +168,10 @@ int64_t dot_wide(const int64_t *A, const int64_t *B, int d, uint64_t p, const Re
     dz::CarryAcc a0, a1;
     int i = 0;
     for (; i + 1 <= d; i += 2) {
-        a0.add(A[i], B[i]);
-        a1.add(A[i + 1], B[i + 1]);
+        a0.add_interleaved(A[i], B[i]);
+        a1.add_interleaved(A[i + 1], B[i + 1]);
     }
-    if (i <= d) a0.add(A[i], B[i]);
+    if (i <= d) a0.add_interleaved(A[i], B[i]);
     a0.merge(a1);
     return a0.reduce(p, r);
 }
@@ -244,8 +239,7 @@ void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_
     // terms*(p-1)^2 stays below 2^128 (up to 16 terms for p < 2^62) is summed the same way.
     // Both kernels give the residue of the exact sum.
     const int terms = (d & 1) ? d + 1 : d / 2 + 1;
-    const u128 sq = (u128)(p - 1) * (p - 1);
-    const bool exact = p < (1ULL << 50) || sq == 0 || (u128)terms <= ~(u128)0 / sq;
+    const bool exact = p < (1ULL << 50) || dz::sum_fits_128(terms, (int64_t)p);
     const Reciprocal1 r = recip1((int64_t)p);
     auto dot = [&](const int64_t *A, const int64_t *B, int dd) {
         return exact ? dot_exact(A, B, dd, p, r) : dot_wide(A, B, dd, p, r);

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "dizida2.h"
+#include "lift/itch.h"
 #include "lift/tables.h"
 
 namespace {
@@ -24,7 +25,7 @@ extern "C" {
 int MultiEEA(const int64_t *F, int d, int n, int64_t *Q, int64_t *W, int64_t p) {
     if (n <= 1) return 0;
     const int64_t top = (int64_t)(n - 1) * d + 1; // words of the largest tail product
-    memset(W, 0, sizeof(int64_t) * (size_t)(4 * (int64_t)n * d + d + 5));
+    memset(W, 0, sizeof(int64_t) * (size_t)dz::multi_eea_itch(n, d));
 
     // Tail products from the last factor backwards: R = f_{n-1}, f_{n-2}*f_{n-1}, ...
     int64_t *R = W;
@@ -57,7 +58,7 @@ void generateGcdexS(const int64_t *F, int n, int d, const int64_t *Q, int dE, in
                     int64_t p) {
     if (n <= 1) return;
     const int64_t top = (int64_t)(n - 1) * d + 1;
-    memset(W, 0, sizeof(int64_t) * (size_t)(4 * (int64_t)n * (d + 1)));
+    memset(W, 0, sizeof(int64_t) * (size_t)dz::gcdex_s_itch(n, d));
     int64_t *a = W;           // f_i, d + 1 words
     int64_t *b = a + (d + 1); // Q_{i+1}
     int64_t *G = b + top;     // the gcd

@@ -13,8 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "internal/fatal.h"
+#include "internal/buffer.h"
 #include "internal/kernels.h"
+#include "lift/itch.h"
 #include "lift/kernels/products.h"
 
 namespace {
@@ -59,9 +60,8 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
     const int64_t px = (int64_t)n * dfx, py = (int64_t)n * dfy;
     const int64_t frame = (px + 1) * (py + 1);
     const int64_t nh = (int64_t)n * (dfx + 1) * (dfy + 1);
-    int64_t *H = array(nh > frame ? nh : frame);
-    int64_t *R = array(frame);
-    int64_t *R2 = array(frame);
+    dz::Buffer<int64_t> Hb(nh > frame ? nh : frame), Rb(frame), R2b(frame);
+    int64_t *H = Hb.get(), *R = Rb.get(), *R2 = R2b.get(); // R and R2 swap at each factor
     memset(R, 0, sizeof(int64_t) * (size_t)frame);
     memset(R2, 0, sizeof(int64_t) * (size_t)frame);
     memset(A, 0, sizeof(int64_t) * (size_t)((int64_t)(dx + 1) * (dy + 1)));
@@ -69,8 +69,7 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
     draw_factors(H, n, dfx, dfy, false, p);
     images(H, F, n, dfx, dfy, alpha, p);
     const Reciprocal1 rec = recip1(p);
-    dz::ProductTerm *terms = (dz::ProductTerm *)malloc(sizeof(dz::ProductTerm) * (size_t)(dfy + 1));
-    if (terms == nullptr) dz::fatal("out of memory");
+    dz::Buffer<dz::ProductTerm> terms(dfy + 1);
 
     // R = f_0, rows of dfx + 1 words.
     memcpy(R, H, sizeof(int64_t) * (size_t)((int64_t)(dfx + 1) * (dfy + 1)));
@@ -85,7 +84,7 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
             int nt = 0;
             for (int l = (s - ry > 0 ? s - ry : 0); l <= (s < dfy ? s : dfy); l++)
                 terms[nt++] = dz::ProductTerm{ft + (int64_t)l * (dfx + 1), R + (int64_t)(s - l) * (rx + 1), dfx, rx};
-            dz::product_sum_acc(terms, nt, R2 + (int64_t)s * (sx + 1), sx, p, rec);
+            dz::product_sum_acc(terms.get(), nt, R2 + (int64_t)s * (sx + 1), sx, p, rec);
         }
         int64_t *tmp = R;
         R = R2;
@@ -95,10 +94,6 @@ void createProblem(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int 
     const int cx = dx < px ? dx : (int)px, cy = dy < py ? dy : (int)py;
     for (int k = 0; k <= cy; k++)
         memcpy(A + (int64_t)k * (dx + 1), R + k * (px + 1), sizeof(int64_t) * (size_t)(cx + 1));
-    free(terms);
-    free(H);
-    free(R);
-    free(R2);
 }
 
 void createProblem2(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int dy, int64_t alpha, int64_t p,
@@ -112,6 +107,8 @@ void createProblem2(int64_t *A, int64_t *F, int n, int dfx, int dfy, int dx, int
     int64_t *col = X + w;            // one y-power of the values at all points
     int64_t *v = col + w;            // the factors at x = X[t], dfy + 1 words each
     int64_t *LW = v + (int64_t)n * (dfy + 1); // workspace of the interpolation
+    DZ_ASSERT(LW + dz::max_words(2 * (int64_t)dx + 6, 1 + (int64_t)dx * (dx + 2) / 2) ==
+              W + dz::problem2_itch(n, dfy, dx, dy));
 
     draw_factors(H, n, dfx, dfy, true, p);
     images(H, F, n, dfx, dfy, alpha, p);

@@ -20,7 +20,7 @@ template <class Acc, void (*Dot)(Acc &, const int64_t *, const int64_t *, int)>
 inline int64_t column(const int64_t *B, const int64_t *a, int lo, int hi, const Reciprocal1 &r) {
     Acc acc;
     if (lo <= hi) Dot(acc, B + lo, a - lo, hi - lo + 1);
-    return acc.reduce(r);
+    return acc.reduce(r.d0 >> r.shift, r);
 }
 
 // The general division, in two passes over A.
@@ -61,9 +61,9 @@ void divide(int64_t *A, const int64_t *B, int dA, int dB, int64_t p, const Recip
 
 } // namespace
 
-extern "C" {
+namespace dz {
 
-int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+int div_rem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     if (dA < dB) return dA;
     if (dA == dB && B[dB] == 1) {
@@ -73,14 +73,14 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
         return dz::trim_degree(A, dA - 1);
     }
     const Reciprocal1 r = recip1(p);
-    if (p <= 0x7FFFFFFF)
-        divide<dz::Acc2, dz::dot_rev_narrow>(A, B, dA, dB, p, r);
+    if (dz::is_narrow(p))
+        divide<dz::NarrowSum, dz::dot_rev<dz::NarrowSum>>(A, B, dA, dB, p, r);
     else
-        divide<dz::Acc3, dz::dot_rev>(A, B, dA, dB, p, r);
+        divide<dz::CarryAcc, dz::dot_rev<dz::CarryAcc>>(A, B, dA, dB, p, r);
     return dz::trim_degree(A, dB - 1);
 }
 
-int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+int div_rem_rec(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     Reciprocal1 r = recip1(p);
     if (dB < 0) dz::fatal("division by zero");
     if (dA < dB) return dA;
@@ -97,8 +97,8 @@ int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     return dz::trim_degree(A, dB - 1);
 }
 
-int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
-              int64_t *C, int dC, int mode, int64_t p) {
+int mul_mod_poly(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
+                 int64_t *C, int dC, int mode, int64_t p) {
     dA = dz::trim_degree(A, dA);
     dB = dz::trim_degree(B, dB);
     int d = polmul64s(A, B, W, dA, dB, p);
@@ -110,6 +110,23 @@ int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int 
     }
     r = mode == 1 ? poladd64s(C, W, C, dC, r, p) : polsub64s(C, W, C, dC, r, p);
     return dz::trim_degree(C, r);
+}
+
+} // namespace dz
+
+extern "C" {
+
+int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+    return dz::div_rem(A, B, dA, dB, p);
+}
+
+int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+    return dz::div_rem_rec(A, B, dA, dB, p);
+}
+
+int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int dA, int dB, int dM, int64_t *W,
+              int64_t *C, int dC, int mode, int64_t p) {
+    return dz::mul_mod_poly(A, B, M, dA, dB, dM, W, C, dC, mode, p);
 }
 
 } // extern "C"

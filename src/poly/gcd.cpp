@@ -18,7 +18,7 @@
 namespace {
 
 // Combinations c*x + a*y + b*z of residues, below 3p^2, reduced once by a Montgomery step:
-// the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= 0x7FFFFFFF, where the
+// the result is (c*x + a*y + b*z) / 2^64 mod p, or / 2^32 for p <= kNarrowMax, where the
 // sum fits one word. Every entry of one step carries the same factor, a non-zero constant,
 // and the sequences below only need their polynomials up to such constants.
 template <bool Narrow> struct Lin3 {
@@ -30,7 +30,7 @@ template <bool Narrow> struct Lin3 {
         int64_t u = (int64_t)(h - (uint64_t)(((dz::u128)m * p) >> 64));
         return u + ((u >> 63) & (int64_t)p);
     }
-    // t/2^32 mod p for t < 3p^2, p <= 0x7FFFFFFF: t - m*p with m = t/p mod 2^32 is a
+    // t/2^32 mod p for t < 3p^2, p <= kNarrowMax: t - m*p with m = t/p mod 2^32 is a
     // multiple of 2^32, and the quotient lies in (-p, 2p).
     inline int64_t redc32(uint64_t t) const {
         uint64_t m = (uint32_t)((uint32_t)t * (uint32_t)pinv);
@@ -190,12 +190,12 @@ struct Cofactors {
 
 } // namespace
 
-extern "C" {
+namespace dz {
 
-int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
+int gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     const Reciprocal1 pinv = recip1(p);
-    const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
+    const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
     int64_t *U = A, *V = B;
     int dU = dA, dV = dB;
     if (dB > dA) {
@@ -207,12 +207,12 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     for (;;) {
         int r;
         if (dU == dV && V[dV] != 0 && U[dU] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF)
+            if (dz::is_narrow(p))
                 r = const_step(U, V, dV, const_constants<true>(U[dU], V[dV], p, pw));
             else
                 r = const_step(U, V, dV, const_constants<false>(U[dU], V[dV], p, pw));
         } else if (dV > 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF)
+            if (dz::is_narrow(p))
                 r = linear_step(U, V, dV, step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw));
             else
                 r = linear_step(U, V, dV, step_constants<false>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw));
@@ -245,11 +245,11 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     return dV;
 }
 
-void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
-                  int *dS, int *dT, int64_t *W, int64_t p) {
+void gcd_ext(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
+             int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
-    const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
+    const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
     const int m = (dA > dB ? dA : dB) + 1;
     Cofactors s = {S, W, 0, -1}, t = {T, S ? W + m : W, -1, 0};
     if (S) S[0] = 1;
@@ -259,7 +259,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
     for (;;) {
         int r, ds = -1, dt = -1;
         if (dU == dV && V[dV] != 0 && U[dU] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF) {
+            if (dz::is_narrow(p)) {
                 auto L = const_constants<true>(U[dU], V[dV], p, pw);
                 r = const_step(U, V, dV, L);
                 if (S) ds = cofactor_const_step(s.prev, s.cur, s.dprev, s.dcur, L);
@@ -271,7 +271,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                 if (T) dt = cofactor_const_step(t.prev, t.cur, t.dprev, t.dcur, L);
             }
         } else if (dV != 0 && dU - dV == 1 && V[dV] != 0 && (p & 1)) {
-            if (p <= 0x7FFFFFFF) {
+            if (dz::is_narrow(p)) {
                 auto L = step_constants<true>(U[dU], U[dU - 1], V[dV], V[dV - 1], p, pw);
                 r = linear_step(U, V, dV, L);
                 if (S) ds = cofactor_step(s.prev, s.cur, s.dprev, s.dcur, L);
@@ -327,8 +327,8 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
     if (T) *dT = t.dcur;
 }
 
-int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
-                 int64_t p) {
+int mod_inverse(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
+                int64_t p) {
     dA = dz::trim_degree(A, dA);
     if (dA < 0) dz::fatal("A is zero");
     dM = dz::trim_degree(M, dM);
@@ -339,6 +339,24 @@ int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G,
     int dG = 0, dS = -1;
     polgcdext64s(WA, WM, dA, dM, G, S, NULL, &dG, &dS, NULL, W + dA + dM + 2, p);
     return dG > 0 ? -dG : dS;
+}
+
+} // namespace dz
+
+extern "C" {
+
+int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
+    return dz::gcd(A, B, dA, dB, p);
+}
+
+void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int64_t *T, int *dG,
+                  int *dS, int *dT, int64_t *W, int64_t p) {
+    dz::gcd_ext(A, B, dA, dB, G, S, T, dG, dS, dT, W, p);
+}
+
+int polmodinv64s(const int64_t *A, const int64_t *M, int dA, int dM, int64_t *G, int64_t *S, int64_t *W,
+                 int64_t p) {
+    return dz::mod_inverse(A, M, dA, dM, G, S, W, p);
 }
 
 } // extern "C"

@@ -10,7 +10,9 @@
 #include <string.h>
 
 
+#include "internal/buffer.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "poly/product_kernels.h"
 
 using dz::add_mod;
@@ -23,14 +25,19 @@ namespace {
 struct Mod {
     int64_t p;
     Reciprocal1 r;
+    // The shorter length from which a product (a square) splits in halves.
+    int kara, kara_sqr;
     // For p > 2^31 - 1 (odd): p^-1 mod 2^64, and 2^64 and 2^128 mod p with their companions
     // for mulmod_fixed. A factor scaled by 2^128 (or both by 2^64) makes every column sum
-    // 2^128 times too large, which the two Montgomery steps of Acc3::redc2 take out again.
+    // 2^128 times too large, which the two Montgomery steps of CarryAcc::redc2 take out again.
     uint64_t pinv = 0;
     int64_t r64 = 0, r128 = 0;
     uint64_t r64q = 0, r128q = 0;
-    explicit Mod(int64_t p_) : p(p_), r(recip1(p_)) {
-        if (p <= 0x7FFFFFFF) return;
+    explicit Mod(int64_t p_)
+        : Mod(p_, dz::is_narrow(p_) ? dz::thresholds::kKaraMulNarrow : dz::thresholds::kKaraMulWide,
+              dz::is_narrow(p_) ? dz::thresholds::kKaraSqrNarrow : dz::thresholds::kKaraSqrWide) {}
+    Mod(int64_t p_, int kara_, int kara_sqr_) : p(p_), r(recip1(p_)), kara(kara_), kara_sqr(kara_sqr_) {
+        if (dz::is_narrow(p)) return;
         pinv = dz::word_inverse((uint64_t)p);
         r64 = dz::rec_reduce128(1, 0, r);
         r128 = dz::mulrec(r64, r64, r);
@@ -39,8 +46,8 @@ struct Mod {
     }
 };
 
-// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each. Acc is Acc2
-// (narrow residues; reduced through the reciprocal) or Acc3 (one factor scaled by 2^128,
+// Columns k and k - 1 (k >= 1) of A*B, summed exactly and reduced once each. Acc is NarrowSum
+// (narrow residues; reduced through the reciprocal) or CarryAcc (one factor scaled by 2^128,
 // reduced by two Montgomery steps).
 template <class Acc, void (*Dot2)(Acc &, Acc &, const int64_t *, const int64_t *, int), bool Redc>
 inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int dB, const Mod &M, int64_t *C) {
@@ -54,8 +61,8 @@ inline void two_columns(const int64_t *A, const int64_t *B, int k, int dA, int d
         C[k] = c1.redc2(M.pinv, (uint64_t)M.p);
         C[k - 1] = c0.redc2(M.pinv, (uint64_t)M.p);
     } else {
-        C[k] = c1.reduce(M.r);
-        C[k - 1] = c0.reduce(M.r);
+        C[k] = c1.reduce((uint64_t)M.p, M.r);
+        C[k - 1] = c0.reduce((uint64_t)M.p, M.r);
     }
 }
 
@@ -68,26 +75,26 @@ const int kScaledMax = 128;
 // scaled factor is a copy).
 void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Mod &M) {
     int k = dA + dB;
-    if (M.p <= 0x7FFFFFFF) {
+    if (dz::is_narrow(M.p)) {
         if (dA + dB >= 8) {
             dz::mul_narrow_blocks(A, dA, B, dB, C, M.r);
             return;
         }
-        for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
+        for (; k >= 1; k -= 2) two_columns<dz::NarrowSum, dz::dot2_rev<dz::NarrowSum>, false>(A, B, k, dA, dB, M, C);
     } else if ((dA < dB ? dA : dB) < kScaledMax && k >= 1) {
         int64_t S[kScaledMax];
         const int64_t a0 = A[0], b0 = B[0];
         if (dA <= dB) {
             for (int i = 0; i <= dA; i++) S[i] = dz::mulmod_fixed(A[i], M.r128, M.r128q, M.p);
-            for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, true>(S, B, k, dA, dB, M, C);
+            for (; k >= 1; k -= 2) two_columns<dz::CarryAcc, dz::dot2_rev<dz::CarryAcc>, true>(S, B, k, dA, dB, M, C);
         } else {
             for (int i = 0; i <= dB; i++) S[i] = dz::mulmod_fixed(B[i], M.r128, M.r128q, M.p);
-            for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, true>(A, S, k, dA, dB, M, C);
+            for (; k >= 1; k -= 2) two_columns<dz::CarryAcc, dz::dot2_rev<dz::CarryAcc>, true>(A, S, k, dA, dB, M, C);
         }
         if (k == 0) C[0] = dz::mulrec(a0, b0, M.r);
         return;
     } else {
-        for (; k >= 1; k -= 2) two_columns<dz::Acc3, dz::dot2_rev, false>(A, B, k, dA, dB, M, C);
+        for (; k >= 1; k -= 2) two_columns<dz::CarryAcc, dz::dot2_rev<dz::CarryAcc>, false>(A, B, k, dA, dB, M, C);
     }
     if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
 }
@@ -96,11 +103,11 @@ void mul_basecase(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C
 // middle term; two columns per pass as in the product. B may be A (A is read through a
 // scaled copy).
 void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
-    if (M.p <= 0x7FFFFFFF && dA >= 4) {
+    if (dz::is_narrow(M.p) && dA >= 4) {
         dz::mul_narrow_blocks(A, dA, A, dA, B, M.r);
         return;
     }
-    const bool redc = M.p > 0x7FFFFFFF && dA < kScaledMax;
+    const bool redc = !dz::is_narrow(M.p) && dA < kScaledMax;
     int64_t S[kScaledMax];
     const int64_t a0 = A[0];
     if (redc) {
@@ -113,7 +120,7 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
         // cross ranges: column k, i in [lo1, m1]; column k - 1, i in [lo0, m0]
         const int lo1 = k - dA > 0 ? k - dA : 0, m1 = (k - 1) / 2;
         const int lo0 = k - 1 - dA > 0 ? k - 1 - dA : 0, m0 = (k - 2) / 2;
-        dz::Acc3 c1, c0;
+        dz::CarryAcc c1, c0;
         if (m1 > m0 && m1 >= lo1) c1.add((uint64_t)A[m1], (uint64_t)A[k - m1]);
         if (lo0 < lo1 && lo0 <= m0) c0.add((uint64_t)A[lo0], (uint64_t)A[k - 1 - lo0]);
         const int hi = m1 < m0 ? m1 : m0;
@@ -128,23 +135,18 @@ void sqr_basecase(const int64_t *A, int dA, int64_t *B, const Mod &M) {
             B[k] = c1.redc2(M.pinv, (uint64_t)M.p);
             B[k - 1] = c0.redc2(M.pinv, (uint64_t)M.p);
         } else {
-            B[k] = c1.reduce(M.r);
-            B[k - 1] = c0.reduce(M.r);
+            B[k] = c1.reduce((uint64_t)M.p, M.r);
+            B[k - 1] = c0.reduce((uint64_t)M.p, M.r);
         }
     }
     if (k == 0) B[0] = dz::mulrec(a0, a0, M.r);
 }
 
 // ---- Karatsuba ------------------------------------------------------------------------
-// Products of length (number of coefficients) at least kKaraMin on the shorter side split
+// Products of length (number of coefficients) at least M.kara on the shorter side split
 // in halves; the three half products are exact residues, so the result is word for word
 // the schoolbook one. Lengths here count coefficients; C never overlaps the inputs.
-// Crossovers, measured: the vector schoolbook product of the narrow moduli stays ahead up
-// to some 300 coefficients, the 128-bit one only to about 48 (products) and 96 (squares).
-const int kKaraWide = 48, kKaraNarrow = 300, kKaraSqrWide = 96, kKaraSqrNarrow = 300;
-// The shorter length from which a product splits.
-inline int kara_cutoff(int64_t p) { return p <= 0x7FFFFFFF ? kKaraNarrow : kKaraWide; }
-inline int kara_sqr_cutoff(int64_t p) { return p <= 0x7FFFFFFF ? kKaraSqrNarrow : kKaraSqrWide; }
+// The crossovers are in internal/thresholds.h.
 
 // C[0 .. n) = X[0 .. n) + Y[0 .. m) mod p, m <= n.
 inline void add_into(int64_t *C, const int64_t *X, int n, const int64_t *Y, int m, int64_t p) {
@@ -172,7 +174,7 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
         la = lb;
         lb = n;
     }
-    if (lb < kara_cutoff(p)) {
+    if (lb < M.kara) {
         mul_basecase(A, la - 1, B, lb - 1, C, M);
         return;
     }
@@ -211,7 +213,7 @@ void kara_mul(const int64_t *A, int la, const int64_t *B, int lb, int64_t *C, in
 
 void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, const Mod &M) {
     const int64_t p = M.p;
-    if (la < kara_sqr_cutoff(p)) {
+    if (la < M.kara_sqr) {
         sqr_basecase(A, la - 1, C, M);
         return;
     }
@@ -228,17 +230,54 @@ void kara_sqr(const int64_t *A, int la, int64_t *C, int64_t *W, const Mod &M) {
 // Room for the Karatsuba temporaries of a product of lengths la, lb (with the result).
 inline int64_t kara_room(int la, int lb) { return 10 * (int64_t)(la + lb) + 256; }
 
+// The dense product C = A*B (trimmed degree returned): the schoolbook loops below the
+// Karatsuba crossover of M, the Karatsuba splits above it.
+int mul_dense(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, const Mod &M) {
+    if (dA < 0 || dB < 0) return -1;
+    const int dC = dA + dB;
+    if ((dA < dB ? dA : dB) + 1 < M.kara) {
+        mul_basecase(A, dA, B, dB, C, M);
+    } else {
+        // The halves are formed out of place: the result goes through a temporary.
+        dz::Buffer<int64_t> T(kara_room(dA + 1, dB + 1));
+        kara_mul(A, dA + 1, B, dB + 1, T.get(), T.get() + dC + 1, M);
+        memcpy(C, T.get(), (size_t)(dC + 1) * sizeof(int64_t));
+    }
+    return dz::trim_degree(C, dC);
+}
+
+// The dense square B = A^2, in the same way.
+int sqr_dense(const int64_t *A, int64_t *B, int dA, const Mod &M) {
+    if (dA < 0) return dA;
+    if (dA + 1 < M.kara_sqr) {
+        sqr_basecase(A, dA, B, M);
+    } else {
+        dz::Buffer<int64_t> T(kara_room(dA + 1, dA + 1));
+        kara_sqr(A, dA + 1, T.get(), T.get() + 2 * dA + 1, M);
+        memcpy(B, T.get(), (size_t)(2 * dA + 1) * sizeof(int64_t));
+    }
+    return dz::trim_degree(B, 2 * dA);
+}
+
 } // namespace
 
 namespace dz {
+
+int mul_dense_at(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p, int cutoff) {
+    return mul_dense(A, B, C, dA, dB, Mod(p, cutoff, cutoff));
+}
+
+int sqr_dense_at(const int64_t *A, int64_t *B, int dA, int64_t p, int cutoff) {
+    return sqr_dense(A, B, dA, Mod(p, cutoff, cutoff));
+}
 
 int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p) {
     if (dA < 0 || dB < 0) return -1;
     const Mod M(p);
     // The vector kernel copies B into a buffer on the stack when it has at most 512
     // entries; longer second factors go first, and two long ones take the column loop.
-    if (p <= 0x7FFFFFFF && dB >= 512) {
-        if (dA < 512) {
+    if (dz::is_narrow(p) && dB >= dz::kNarrowBufferLen) {
+        if (dA < dz::kNarrowBufferLen) {
             const int64_t *t = A;
             A = B;
             B = t;
@@ -247,7 +286,7 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
             dB = d;
         } else {
             int k = dA + dB;
-            for (; k >= 1; k -= 2) two_columns<dz::Acc2, dz::dot2_rev_narrow, false>(A, B, k, dA, dB, M, C);
+            for (; k >= 1; k -= 2) two_columns<dz::NarrowSum, dz::dot2_rev<dz::NarrowSum>, false>(A, B, k, dA, dB, M, C);
             if (k == 0) C[0] = dz::mulrec(A[0], B[0], M.r);
             return dz::trim_degree(C, dA + dB);
         }
@@ -258,39 +297,9 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
 
 } // namespace dz
 
-extern "C" {
+namespace dz {
 
-int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
-    if (dA < 0 || dB < 0) return -1;
-    const int dC = dA + dB;
-    const Mod M(p);
-    if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
-        mul_basecase(A, dA, B, dB, C, M);
-    } else {
-        // The halves are formed out of place: the result goes through a temporary.
-        int64_t *T = array(kara_room(dA + 1, dB + 1));
-        kara_mul(A, dA + 1, B, dB + 1, T, T + dC + 1, M);
-        memcpy(C, T, (size_t)(dC + 1) * sizeof(int64_t));
-        free(T);
-    }
-    return dz::trim_degree(C, dC);
-}
-
-int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
-    if (dA < 0) return dA;
-    const Mod M(p);
-    if (dA + 1 < kara_sqr_cutoff(p)) {
-        sqr_basecase(A, dA, B, M);
-    } else {
-        int64_t *T = array(kara_room(dA + 1, dA + 1));
-        kara_sqr(A, dA + 1, T, T + 2 * dA + 1, M);
-        memcpy(B, T, (size_t)(2 * dA + 1) * sizeof(int64_t));
-        free(T);
-    }
-    return dz::trim_degree(B, 2 * dA);
-}
-
-int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+int mul_rec(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
     Reciprocal1 r = recip1(p);
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
@@ -303,21 +312,21 @@ int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
     return dz::trim_degree(C, dC);
 }
 
-int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
+int mul_add(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
     if (dA < 0 || dB < 0) return dC;
     const Reciprocal1 r = recip1(p);
     const int e = dA + dB;
     for (int k = 0; k <= e; k++) {
         int lo = k - dB > 0 ? k - dB : 0, hi = k < dA ? k : dA;
-        dz::Acc3 acc;
+        dz::CarryAcc acc;
         dz::dot_rev(acc, A + lo, B + k - lo, hi - lo + 1);
-        int64_t v = acc.reduce(r);
+        int64_t v = acc.reduce((uint64_t)p, r);
         C[k] = k <= dC ? add_mod(C[k], v, p) : v;
     }
     return dz::trim_degree(C, e > dC ? e : dC);
 }
 
-void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
+void mul_linear(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
     if (dA < 0) {
         A[0] = 0;
         return;
@@ -328,7 +337,7 @@ void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) 
     for (int j = 0; j <= dA; j++) A[j] = add_mod(A[j], dz::mulrec_shifted(A[j + 1], as, pinv), p);
 }
 
-int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv) {
+int64_t div_linear(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv) {
     if (dA < 0) return 0;
     const uint64_t as = dz::rec_shift(alpha, pinv);
     Q[dA] = A[dA];
@@ -338,7 +347,7 @@ int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t 
     return rem;
 }
 
-int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
+int64_t dot_product(const int64_t *A, const int64_t *B, int n, int64_t p) {
     if (n <= 0) return 0;
     const uint64_t up = (uint64_t)p;
     dz::WideAcc acc;
@@ -353,7 +362,7 @@ int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
     return dz::rec_reduce128(acc.h, acc.l, recip1(p));
 }
 
-int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {
+int sub_mul_linear(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {
     if (dB < 0) return dA;
     int d = dA;
     if (dB >= dA) {
@@ -363,18 +372,17 @@ int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB
     const uint64_t up = (uint64_t)p;
     A[0] = sub_mod(A[0], dz::mul_mod_hw(b, B[0], p), p);
     for (int i = 1; i <= dB; i++) {
-        u128 s = (u128)(uint64_t)a * (uint64_t)B[i - 1] + (u128)(uint64_t)b * (uint64_t)B[i];
-        uint64_t h = (uint64_t)(s >> 64);
-        if (h >= up) h %= up;
-        int64_t r = (int64_t)((((u128)h << 64) | (uint64_t)s) % up);
-        A[i] = sub_mod(A[i], r, p);
+        dz::WideAcc s; // below 2p^2: no fold needed before the final reduction
+        s.add(a, B[i - 1]);
+        s.add(b, B[i]);
+        A[i] = sub_mod(A[i], s.reduce(up), p);
     }
     A[dB + 1] = sub_mod(A[dB + 1], dz::mul_mod_hw(a, B[dB], p), p);
     return dz::trim_degree(A, d);
 }
 
-int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
-               Reciprocal1 pinv) {
+int sub_mul_linear_rec(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
+                       Reciprocal1 pinv) {
     if (dB < 0) return dA;
     int d = dA;
     if (dB >= dA) {
@@ -384,7 +392,7 @@ int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int d
     A[0] = sub_mod(A[0], dz::mulrec(b, B[0], pinv), p);
     // a*B[i-1] + b*B[i] is below 2p^2 < p*2^64: one reduction of the exact sum.
     const uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
-    if (p <= 0x7FFFFFFF) {
+    if (dz::is_narrow(p)) {
         for (int i = 1; i <= dB; i++)
             A[i] = sub_mod(A[i], dz::rec_reduce64(ua * (uint64_t)B[i - 1] + ub * (uint64_t)B[i], pinv), p);
     } else {
@@ -397,6 +405,47 @@ int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int d
     d = dz::trim_degree(A, d);
     if (d == dA) printf("polsubmul failure: dAin=%d dAout=%d\n", d, d);
     return d;
+}
+
+} // namespace dz
+
+extern "C" {
+
+int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+    return mul_dense(A, B, C, dA, dB, Mod(p));
+}
+
+int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
+    return sqr_dense(A, B, dA, Mod(p));
+}
+
+int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+    return dz::mul_rec(A, B, C, dA, dB, p);
+}
+
+int polfma64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int dC, int64_t p) {
+    return dz::mul_add(A, B, C, dA, dB, dC, p);
+}
+
+void polmul164s(int64_t *A, int dA, int64_t alpha, int64_t p, Reciprocal1 pinv) {
+    dz::mul_linear(A, dA, alpha, p, pinv);
+}
+
+int64_t poldiv164s(const int64_t *A, int dA, int64_t alpha, int64_t *Q, int64_t p, Reciprocal1 pinv) {
+    return dz::div_linear(A, dA, alpha, Q, p, pinv);
+}
+
+int64_t dotprod64s(const int64_t *A, const int64_t *B, int n, int64_t p) {
+    return dz::dot_product(A, B, n, p);
+}
+
+int polsubmul(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p) {
+    return dz::sub_mul_linear(A, B, a, b, dA, dB, p);
+}
+
+int polsubmulP(int64_t *A, const int64_t *B, int64_t a, int64_t b, int dA, int dB, int64_t p,
+               Reciprocal1 pinv) {
+    return dz::sub_mul_linear_rec(A, B, a, b, dA, dB, p, pinv);
 }
 
 } // extern "C"

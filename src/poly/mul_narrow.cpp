@@ -1,4 +1,4 @@
-// mul_narrow.cpp: the schoolbook product for moduli p <= 0x7FFFFFFF, eight output columns
+// mul_narrow.cpp: the schoolbook product for moduli p <= kNarrowMax, eight output columns
 // at a time in vector registers (32-by-32-bit multiplications into 64-bit lanes).
 //
 // Columns k0 .. k0 + 7 of A*B receive, for every i, A[i] times B[k0 - i .. k0 - i + 7]:
@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "internal/buffer.h"
 #include "poly/product_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -30,6 +31,14 @@ struct Block {
 
 #ifdef DZ_NARROW_SIMD
 
+// L0, L1 += a * q[0 .. 7], lane by lane (the low halves of the lanes multiplied).
+__attribute__((target("avx2"), always_inline)) inline void lanes_avx2(__m256i &L0, __m256i &L1, int64_t a,
+                                                                       const int64_t *q) {
+    const __m256i av = _mm256_set1_epi64x(a);
+    L0 = _mm256_add_epi64(L0, _mm256_mul_epu32(av, _mm256_loadu_si256((const __m256i *)q)));
+    L1 = _mm256_add_epi64(L1, _mm256_mul_epu32(av, _mm256_loadu_si256((const __m256i *)(q + 4))));
+}
+
 // out[j] = a 64-bit word congruent to column k0 + j, j = 0 .. 7.
 __attribute__((target("avx2"))) void block_avx2(const Block &b, int k0, uint64_t *out) {
     const int ilo = k0 - (b.lb - 1) > 0 ? k0 - (b.lb - 1) : 0, ihi = k0 + 7 < b.la - 1 ? k0 + 7 : b.la - 1;
@@ -38,23 +47,13 @@ __attribute__((target("avx2"))) void block_avx2(const Block &b, int k0, uint64_t
     const int64_t *Bk = b.Bz + k0;
     int i = ilo;
     for (; i + 3 <= ihi; i += 4) {
-        for (int u = 0; u < 4; u++) {
-            const __m256i a = _mm256_set1_epi64x(b.A[i + u]);
-            const int64_t *q = Bk - (i + u);
-            L0 = _mm256_add_epi64(L0, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)q)));
-            L1 = _mm256_add_epi64(L1, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)(q + 4))));
-        }
+        for (int u = 0; u < 4; u++) lanes_avx2(L0, L1, b.A[i + u], Bk - (i + u));
         H0 = _mm256_add_epi64(H0, _mm256_srli_epi64(L0, 32));
         H1 = _mm256_add_epi64(H1, _mm256_srli_epi64(L1, 32));
         L0 = _mm256_and_si256(L0, mask);
         L1 = _mm256_and_si256(L1, mask);
     }
-    for (; i <= ihi; i++) {
-        const __m256i a = _mm256_set1_epi64x(b.A[i]);
-        const int64_t *q = Bk - i;
-        L0 = _mm256_add_epi64(L0, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)q)));
-        L1 = _mm256_add_epi64(L1, _mm256_mul_epu32(a, _mm256_loadu_si256((const __m256i *)(q + 4))));
-    }
+    for (; i <= ihi; i++) lanes_avx2(L0, L1, b.A[i], Bk - i);
     H0 = _mm256_add_epi64(H0, _mm256_srli_epi64(L0, 32));
     H1 = _mm256_add_epi64(H1, _mm256_srli_epi64(L1, 32));
     L0 = _mm256_and_si256(L0, mask);
@@ -71,6 +70,13 @@ __attribute__((target("avx2"))) void block_avx2(const Block &b, int k0, uint64_t
     _mm256_storeu_si256((__m256i *)(out + 4), X1);
 }
 
+// L[0 .. 3] += a * q[0 .. 7], two lanes a register.
+inline void lanes_sse2(__m128i *L, int64_t a, const int64_t *q) {
+    const __m128i av = _mm_set1_epi64x(a);
+    for (int v = 0; v < 4; v++)
+        L[v] = _mm_add_epi64(L[v], _mm_mul_epu32(av, _mm_loadu_si128((const __m128i *)(q + 2 * v))));
+}
+
 // The same with the two-lane registers every x86-64 processor has.
 void block_sse2(const Block &b, int k0, uint64_t *out) {
     const int ilo = k0 - (b.lb - 1) > 0 ? k0 - (b.lb - 1) : 0, ihi = k0 + 7 < b.la - 1 ? k0 + 7 : b.la - 1;
@@ -80,23 +86,13 @@ void block_sse2(const Block &b, int k0, uint64_t *out) {
     const int64_t *Bk = b.Bz + k0;
     int i = ilo;
     for (; i + 3 <= ihi; i += 4) {
-        for (int u = 0; u < 4; u++) {
-            const __m128i a = _mm_set1_epi64x(b.A[i + u]);
-            const int64_t *q = Bk - (i + u);
-            for (int v = 0; v < 4; v++)
-                L[v] = _mm_add_epi64(L[v], _mm_mul_epu32(a, _mm_loadu_si128((const __m128i *)(q + 2 * v))));
-        }
+        for (int u = 0; u < 4; u++) lanes_sse2(L, b.A[i + u], Bk - (i + u));
         for (int v = 0; v < 4; v++) {
             H[v] = _mm_add_epi64(H[v], _mm_srli_epi64(L[v], 32));
             L[v] = _mm_and_si128(L[v], mask);
         }
     }
-    for (; i <= ihi; i++) {
-        const __m128i a = _mm_set1_epi64x(b.A[i]);
-        const int64_t *q = Bk - i;
-        for (int v = 0; v < 4; v++)
-            L[v] = _mm_add_epi64(L[v], _mm_mul_epu32(a, _mm_loadu_si128((const __m128i *)(q + 2 * v))));
-    }
+    for (; i <= ihi; i++) lanes_sse2(L, b.A[i], Bk - i);
     const __m128i c32 = _mm_set1_epi64x((long long)b.c32), c64 = _mm_set1_epi64x((long long)b.c64);
     for (int v = 0; v < 4; v++) {
         H[v] = _mm_add_epi64(H[v], _mm_srli_epi64(L[v], 32));
@@ -139,8 +135,9 @@ namespace dz {
 
 void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, const Reciprocal1 &r) {
     const int la = dA + 1, lb = dB + 1, n = dA + dB + 1;
-    int64_t stackbuf[512 + 16];
-    int64_t *buf = lb + 16 <= 512 + 16 ? stackbuf : array(lb + 16);
+    int64_t stackbuf[kNarrowBufferLen + 16];
+    Buffer<int64_t> heap(lb <= kNarrowBufferLen ? 0 : lb + 16);
+    int64_t *buf = lb <= kNarrowBufferLen ? stackbuf : heap.get();
     memset(buf, 0, 8 * sizeof(int64_t));
     memcpy(buf + 8, B, (size_t)lb * sizeof(int64_t));
     memset(buf + 8 + lb, 0, 8 * sizeof(int64_t));
@@ -158,7 +155,6 @@ void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64
             if (k0 + j >= 0) C[k0 + j] = rec_reduce64(out[j], r);
         if (k0 <= 0) break;
     }
-    if (buf != stackbuf) free(buf);
 }
 
 } // namespace dz

@@ -112,7 +112,7 @@ int polroots64s(int64_t *F, int dF, int64_t *R, int64_t *W, int64_t p) {
     if (k == 0) return 0;
 
     seed = 1;
-    mult = 0x5851F42D4C957F2BULL;
+    mult = dz::kGeneratorMult;
     clock_t t1 = clock();
     polsplit64s(F, k, R, W, p);
     printf("Roots: split time=%10lu ms\n", (unsigned long)((clock() - t1) / 1000));

@@ -5,6 +5,26 @@
 
 using dz::u128;
 
+namespace dz {
+
+// a^n mod p by squaring, with mul(x, y) the product of two residues: a < 0 is taken as
+// a + p, n = 0 gives 1, n < 0 gives 1, n = 1 gives a (as it is, not reduced).
+template <class Mul> int64_t pow_by_squaring(int64_t a, int64_t n, int64_t p, Mul mul) {
+    if (n == 0) return 1;
+    if (a < 0) a += p;
+    if (n == 1) return a;
+    if (n < 0) return 1;
+    int64_t r = 1;
+    do {
+        if (n & 1) r = mul(r, a);
+        a = mul(a, a);
+        n >>= 1;
+    } while (n != 0);
+    return r;
+}
+
+} // namespace dz
+
 extern "C" {
 
 int64_t add64s(int64_t a, int64_t b, int64_t p) { return dz::add_mod(a, b, p); }
@@ -37,32 +57,11 @@ int64_t modinv64s(int64_t a, int64_t m) {
 }
 
 int64_t powmod64s(int64_t a, int64_t n, int64_t p) {
-    if (n == 0) return 1;
-    if (a < 0) a += p;
-    if (n == 1) return a;
-    if (n < 0) return 1;
-    int64_t r = 1;
-    do {
-        if (n & 1) r = dz::mul_mod_hw(r, a, p);
-        a = dz::mul_mod_hw(a, a, p);
-        n >>= 1;
-    } while (n != 0);
-    return r;
+    return dz::pow_by_squaring(a, n, p, [p](int64_t x, int64_t y) { return dz::mul_mod_hw(x, y, p); });
 }
 
 int64_t powmodP64s(int64_t a, int64_t n, int64_t p, Reciprocal1 pinv) {
-    if (n == 0) return 1;
-    if (a < 0) a += p;
-    if (n == 1) return a;
-    if (n < 0) return 1;
-    int64_t r = 1;
-    do {
-        uint64_t as = dz::rec_shift(a, pinv);
-        if (n & 1) r = dz::mulrec_shifted(r, as, pinv);
-        a = dz::mulrec_shifted(a, as, pinv);
-        n >>= 1;
-    } while (n != 0);
-    return r;
+    return dz::pow_by_squaring(a, n, p, [&pinv](int64_t x, int64_t y) { return dz::mulrec(x, y, pinv); });
 }
 
 Reciprocal1 recip1(int64_t p) {

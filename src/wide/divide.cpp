@@ -53,7 +53,7 @@ Reciprocal2 recip2(const uint64_t *d) {
     const uint64_t d1 = (d[1] << s) | dz::top_bits(d[0], s);
     const uint64_t d0 = d[0] << s;
     uint64_t rem;
-    uint64_t v = dz::div2by1_hw(~d1, ~(uint64_t)0, d1, &rem);
+    uint64_t v = dz::div_hw(~d1, ~(uint64_t)0, d1, &rem);
     // From the reciprocal of d1 to that of (d1, d0): at most three decrements.
     uint64_t p = d1 * v + d0;
     if (p < d0) {
@@ -104,6 +104,10 @@ void rec128(uint64_t *X, Reciprocal1 R) {
     X[1] = r >> s;
 }
 
+} // extern "C"
+
+namespace dz {
+
 void _rec32(uint64_t u0, uint64_t u1, uint64_t u2, uint64_t s, uint64_t v, uint64_t d0,
             uint64_t d1, uint64_t *Q, uint64_t *Rm) {
     uint64_t n2 = (u2 << s) | dz::top_bits(u1, s);
@@ -114,6 +118,10 @@ void _rec32(uint64_t u0, uint64_t u1, uint64_t u2, uint64_t s, uint64_t v, uint6
     Rm[0] = (r0 >> s) | ((r1 << 1) << (63 - s));
     Rm[1] = r1 >> s;
 }
+
+} // namespace dz
+
+extern "C" {
 
 void rec256(uint64_t *X, Reciprocal2 R) {
     uint64_t qhi, r1, r0;
@@ -127,7 +135,7 @@ void rec256(uint64_t *X, Reciprocal2 R) {
 void mulrec128(uint64_t *Z, const uint64_t *A, const uint64_t *B, Reciprocal2 R) {
     uint64_t P[4], q, m[2];
     dz::mul2x2(P, A[0], A[1], B[0], B[1]);
-    _rec32(P[1], P[2], P[3], R.shift, R.v, R.d0, R.d1, &q, m);
+    dz::_rec32(P[1], P[2], P[3], R.shift, R.v, R.d0, R.d1, &q, m);
     u128 r = rec_tail(m[1], m[0], P[0], R);
     Z[0] = (uint64_t)r;
     Z[1] = (uint64_t)(r >> 64);
@@ -136,9 +144,13 @@ void mulrec128(uint64_t *Z, const uint64_t *A, const uint64_t *B, Reciprocal2 R)
 unsigned __int128 mulrec128i(uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1, Reciprocal2 R) {
     uint64_t P[4], q, m[2];
     dz::mul2x2(P, a0, a1, b0, b1);
-    _rec32(P[1], P[2], P[3], R.shift, R.v, R.d0, R.d1, &q, m);
+    dz::_rec32(P[1], P[2], P[3], R.shift, R.v, R.d0, R.d1, &q, m);
     return rec_tail(m[1], m[0], P[0], R);
 }
+
+} // extern "C"
+
+namespace dz {
 
 // ---- long division --------------------------------------------------------------------
 
@@ -229,9 +241,13 @@ void _div42(const uint64_t *N, const uint64_t *D, uint64_t *Q, uint64_t *Rm) {
     Rm[1] = r1;
 }
 
+} // namespace dz
+
+extern "C" {
+
 void div256(uint64_t *X, const uint64_t *D) {
     uint64_t Q[2], Rm[2];
-    _div42(X, D, Q, Rm);
+    dz::_div42(X, D, Q, Rm);
     X[0] = Q[0];
     X[1] = Q[1];
     X[2] = Rm[0];
@@ -240,13 +256,13 @@ void div256(uint64_t *X, const uint64_t *D) {
 
 void div256i(const uint64_t *X, uint64_t d_lo, uint64_t d_hi, uint64_t *Q, uint64_t *Rm) {
     const uint64_t D[2] = {d_lo, d_hi};
-    _div42(X, D, Q, Rm);
+    dz::_div42(X, D, Q, Rm);
 }
 
 void mulmod128(uint64_t *Z, const uint64_t *A, const uint64_t *B, const uint64_t *D) {
     uint64_t P[4], Q[2];
     dz::mul2x2(P, A[0], A[1], B[0], B[1]);
-    _div42(P, D, Q, Z);
+    dz::_div42(P, D, Q, Z);
 }
 
 unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1, uint64_t d_lo,
@@ -254,8 +270,16 @@ unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1,
     uint64_t P[4], Q[2], Rm[2];
     const uint64_t D[2] = {d_lo, d_hi};
     dz::mul2x2(P, a0, a1, b0, b1);
-    _div42(P, D, Q, Rm);
+    dz::_div42(P, D, Q, Rm);
     return ((u128)Rm[1] << 64) | Rm[0];
 }
+
+// The C names of the two internal steps.
+void _rec32(uint64_t u0, uint64_t u1, uint64_t u2, uint64_t s, uint64_t v, uint64_t d0,
+            uint64_t d1, uint64_t *Q, uint64_t *Rm) {
+    dz::_rec32(u0, u1, u2, s, v, d0, d1, Q, Rm);
+}
+
+void _div42(const uint64_t *N, const uint64_t *D, uint64_t *Q, uint64_t *Rm) { dz::_div42(N, D, Q, Rm); }
 
 } // extern "C"

@@ -62,14 +62,8 @@ void mul256i(uint64_t *X, uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1) {
 
 void div128(uint64_t *X, uint64_t d) {
     // One hardware 128-by-64 division; X[1] < d keeps the quotient within one word.
-    uint64_t q, r;
-#if defined(__x86_64__)
-    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(X[0]), "d"(X[1]), "rm"(d));
-#else
-    u128 n = ((u128)X[1] << 64) | X[0];
-    q = (uint64_t)(n / d);
-    r = (uint64_t)(n % d);
-#endif
+    uint64_t r;
+    const uint64_t q = dz::div_hw(X[1], X[0], d, &r);
     X[0] = q;
     X[1] = r;
 }

@@ -62,19 +62,6 @@ static inline void mul2x2(uint64_t *X, uint64_t a0, uint64_t a1, uint64_t b0, ui
     X[3] = x3;
 }
 
-// (hi*2^64 + lo) / d by one hardware 128-by-64 division, remainder in *r; needs hi < d.
-static inline uint64_t div2by1_hw(uint64_t hi, uint64_t lo, uint64_t d, uint64_t *r) {
-    uint64_t q;
-#if defined(__x86_64__)
-    __asm__("divq %4" : "=a"(q), "=d"(*r) : "a"(lo), "d"(hi), "rm"(d));
-#else
-    u128 n = ((u128)hi << 64) | lo;
-    q = (uint64_t)(n / d);
-    *r = (uint64_t)(n % d);
-#endif
-    return q;
-}
-
 // The top s bits of x brought down to the bottom (x >> (64 - s)), 0 for s = 0.
 static inline uint64_t top_bits(uint64_t x, uint64_t s) {
     return (x >> 1) >> (63 - s);

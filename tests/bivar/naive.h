@@ -7,25 +7,20 @@
 
 #include <vector>
 
+#include "support/bivar.h"
+#include "support/modarith.h"
 #include "support/random.h"
 
 namespace naive {
 
 typedef unsigned __int128 u128;
 
-inline int64_t mul(int64_t a, int64_t b, int64_t p) { return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p); }
-inline int64_t add(int64_t a, int64_t b, int64_t p) { return (int64_t)(((u128)a + (u128)b) % (uint64_t)p); }
-inline int64_t sub(int64_t a, int64_t b, int64_t p) { return add(a, b == 0 ? 0 : p - b, p); }
+// The modular arithmetic of the references (support/modarith.h) under short names.
+inline int64_t mul(int64_t a, int64_t b, int64_t p) { return dztest::mulm(a, b, p); }
+inline int64_t add(int64_t a, int64_t b, int64_t p) { return dztest::addm(a, b, p); }
+inline int64_t sub(int64_t a, int64_t b, int64_t p) { return dztest::subm(a, b, p); }
 
-// A dense bivariate polynomial with its bounds: x^i*y^j at j*(dx+1) + i.
-struct Bivar {
-    int dx = 0, dy = 0;
-    std::vector<int64_t> c;
-    Bivar() {}
-    Bivar(int dx_, int dy_) : dx(dx_), dy(dy_), c((size_t)(dx_ + 1) * (dy_ + 1), 0) {}
-    int64_t &at(int i, int j) { return c[(size_t)j * (dx + 1) + i]; }
-    int64_t at(int i, int j) const { return c[(size_t)j * (dx + 1) + i]; }
-};
+using dztest::Bivar;
 
 inline Bivar random_bivar(dztest::Rng &rng, int dx, int dy, int64_t p) {
     Bivar b(dx, dy);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bivar/itch.h"
 #include "bivar/naive.h"
 #include "dizida2.h"
 #include "support/child.h"
@@ -18,12 +19,8 @@ using naive::Bivar;
 
 namespace {
 
-// The workspace that the products need, region by region.
-size_t product_ws(int dCx, int dCy, int nimg) {
-    size_t d = (size_t)((dCx & 1) ? dCx + 1 : dCx), m = (size_t)dCy + 1;
-    size_t iw = 2 * d + 6 > 1 + d * (d + 2) / 2 ? 2 * d + 6 : 1 + d * (d + 2) / 2;
-    return m + (d + 1) + (d + 1) * (d + 1) + (d + 1) * m + (size_t)nimg * m + (d + 1) + iw;
-}
+// The workspace that the products need: the library's size function.
+size_t product_ws(int dCx, int dCy, int nimg) { return (size_t)dz::mul_bivar_itch(dCx, dCy, nimg); }
 
 Bivar mulbivar(const Bivar &A, const Bivar &B, int dCx, int dCy, int64_t p) {
     Bivar C(dCx, dCy);

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "bivar/itch.h"
 #include "bivar/naive.h"
 #include "dizida2.h"
 #include "support/random.h"
@@ -26,17 +27,14 @@ std::vector<int64_t> symmetric(int d, int64_t p) {
     return X;
 }
 
-size_t setup_ws(int d) {
-    size_t a = 2 * (size_t)d + 6, b = (d & 1) ? 0 : 1 + (size_t)d * (d + 2) / 2;
-    return a > b ? a : b;
-}
+size_t setup_ws(int d) { return (size_t)dz::interp_setup_itch(d); }
 
 // Runs setup and evaluation with exactly sized arrays; returns the coefficients.
 std::vector<int64_t> interpolate(const std::vector<int64_t> &X, const std::vector<int64_t> &V, int d, int64_t p,
                                  int64_t *counter, std::vector<int64_t> *table = nullptr) {
     std::vector<int64_t> L((size_t)(d + 1) * (d + 1)), W(setup_ws(d)), C((size_t)d + 1);
     LagInterpSetup(L.data(), X.data(), d, W.data(), (uint64_t)p);
-    std::vector<int64_t> We((d & 1) ? 0 : (size_t)d / 2 + 1);
+    std::vector<int64_t> We((size_t)dz::interp_eval_itch(d));
     LagInterpEval(L.data(), V.data(), C.data(), d, We.data(), (uint64_t)p, counter);
     if (table) *table = L;
     return C;

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "lift/itch.h"
+#include "support/bivar.h"
+#include "support/child.h"
 #include "support/modarith.h"
 
 namespace lifttest {
@@ -34,15 +37,7 @@ inline Vec mul(const Vec &a, const Vec &b, int64_t p) {
     return c;
 }
 
-// Dense bivariate value: rows (y-index) of x-coefficients, fixed widths.
-struct Bivar {
-    int dx = 0, dy = 0;
-    Vec w; // (dy + 1) * (dx + 1)
-    Bivar() {}
-    Bivar(int x, int y) : dx(x), dy(y), w((size_t)(x + 1) * (y + 1), 0) {}
-    int64_t &at(int i, int j) { return w[(size_t)j * (dx + 1) + i]; }
-    int64_t at(int i, int j) const { return w[(size_t)j * (dx + 1) + i]; }
-};
+using dztest::Bivar;
 
 inline Bivar bmul(const Bivar &a, const Bivar &b, int64_t p) {
     Bivar c(a.dx + b.dx, a.dy + b.dy);
@@ -80,40 +75,14 @@ inline int64_t polyeval(const int64_t *a, int d, int64_t x, int64_t p) {
     return r;
 }
 
-// Exact workspace sizes.
-inline int64_t ws_multieea(int n, int d) { return 4LL * n * d + d + 5; }
-inline int64_t ws_gcdex(int n, int d) { return 4LL * n * (d + 1); }
-inline int64_t ws_dionvar(int n, int d, int dE) { return 2LL * (d + 1) + 4LL * ((int64_t)n * d + 1) + 4LL * (dE + 1); }
-inline int64_t q_words(int n, int d) { return (int64_t)d * n * (n - 1) / 2 + n - 1; }
-inline int64_t ws_quartic(int n, int dfx, int dx, int dy) {
-    int64_t w = ws_multieea(n, dfx);
-    w = std::max(w, ws_gcdex(n, dfx));
-    w = std::max(w, (int64_t)32 * (dy + 1));
-    w = std::max(w, ws_dionvar(n, dfx, dx));
-    return w;
-}
+// Exact workspace sizes: the library's own size functions.
+inline int64_t ws_multieea(int n, int d) { return dz::multi_eea_itch(n, d); }
+inline int64_t ws_gcdex(int n, int d) { return dz::gcdex_s_itch(n, d); }
+inline int64_t ws_dionvar(int n, int d, int dE) { return dz::dionvar_itch(n, d, dE); }
+inline int64_t q_words(int n, int d) { return dz::tail_products_words(n, d); }
+inline int64_t ws_quartic(int n, int dfx, int dx, int dy) { return allocateSpaceQuartic(n, dx, dy, dfx); }
 
-// Runs fn in this process with standard output sent to a file, and returns what it wrote
-// (so that the leak checker of the sanitizer build sees everything fn allocated).
-inline std::string capture_here(const std::function<void()> &fn) {
-    fflush(stdout);
-    char name[] = "/tmp/dz_lift_capture_XXXXXX";
-    int fd = mkstemp(name);
-    int saved = dup(1);
-    dup2(fd, 1);
-    fn();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string out;
-    lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t k;
-    while ((k = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)k);
-    close(fd);
-    unlink(name);
-    return out;
-}
+using dztest::capture_here;
 
 } // namespace lifttest
 

@@ -112,14 +112,17 @@ TEST(Convol64s, BothModesGiveTheExactSum) {
 
 // The internal sum-of-products kernel of the liftings (direct and Karatsuba sums) against
 // per-term products, with operands long enough for several splitting levels.
+#include "internal/thresholds.h"
 #include "lift/kernels/products.h"
 
 namespace {
 
-TEST(ProductSum, MatchesNaiveSumsOfProducts) {
-    dztest::Rng rng(8);
+// The crossovers of the Karatsuba sums: the measured ones (kmin = 0), or others as the sweep
+// of the crossovers sets them; the words must not depend on them.
+void check_product_sums(int kmin, int kterms, const std::vector<int> &das, uint64_t seed) {
+    dztest::Rng rng(seed);
     for (int64_t p : std::vector<int64_t>{101, 2147483647LL, kP62, kP63})
-        for (int da : {0, 5, 23, 24, 47, 48, 50, 95, 96, 101, 200})
+        for (int da : das)
             for (int nt : {1, 2, 7}) {
                 std::vector<Vec> as, bs;
                 std::vector<dz::ProductTerm> terms;
@@ -137,15 +140,31 @@ TEST(ProductSum, MatchesNaiveSumsOfProducts) {
                                                     (int)bs[t].size() - 1});
                 Vec C0 = rng.vec(dC + 1, p), C(C0);
                 C.push_back(4242);
-                dz::product_sum_acc(terms.data(), nt, C.data(), dC, p, recip1(p));
+                if (kmin == 0)
+                    dz::product_sum_acc(terms.data(), nt, C.data(), dC, p, recip1(p));
+                else
+                    dz::product_sum_acc_at(terms.data(), nt, C.data(), dC, p, recip1(p), kmin, kterms);
                 Vec want(C0);
                 for (int t = 0; t < nt; t++) {
                     Vec pr = mul(as[t], bs[t], p);
                     for (size_t k = 0; k < pr.size(); k++) want[k] = addm(want[k], pr[k], p);
                 }
                 want.push_back(4242);
-                ASSERT_EQ(C, want) << "p=" << p << " da=" << da << " nt=" << nt;
+                ASSERT_EQ(C, want) << "p=" << p << " da=" << da << " nt=" << nt << " kmin=" << kmin;
             }
+}
+
+TEST(ProductSum, MatchesNaiveSumsOfProducts) {
+    namespace th = dz::thresholds;
+    check_product_sums(0, 0,
+                       {0, 5, th::kKaraSumMin - 1, th::kKaraSumMin, th::kKaraSumTerms - 1, th::kKaraSumTerms,
+                        th::kKaraSumTerms + 2, 2 * th::kKaraSumTerms - 1, 2 * th::kKaraSumTerms, 101, 200},
+                       8);
+}
+
+TEST(ProductSum, AnyKaratsubaCrossoverGivesTheSameWords) {
+    for (int kmin : {2, 3, 7})
+        for (int kterms : {1, 4, 30}) check_product_sums(kmin, kterms, {0, 1, 2, 6, 17, 40}, 20 + kmin * kterms);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // generator state, multiplied naively and evaluated at alpha.
 #include <gtest/gtest.h>
 
+#include "internal/kernels.h"
 #include "lift/problem_support.h"
 #include "support/random.h"
 
@@ -9,7 +10,7 @@ using namespace lifttest;
 
 namespace {
 
-const uint64_t kMult = 0x5851F42D4C957F2BULL;
+const uint64_t kMult = dz::kGeneratorMult;
 
 struct Shape {
     int n, dfx, dfy;
@@ -32,7 +33,7 @@ TEST(CreateProblem, ProductOfTheHiddenMonicFactors) {
         std::vector<Bivar> f = redraw_factors(77, kMult, s.n, s.dfx, s.dfy, true, s.p);
         EXPECT_EQ(seed, after) << "the number of draws";
         Bivar prod = product(f, s.p);
-        EXPECT_EQ(A, prod.w) << "n=" << s.n;
+        EXPECT_EQ(A, prod.c) << "n=" << s.n;
         for (int i = 0; i < s.n; i++)
             EXPECT_EQ(Vec(F.begin() + i * (s.dfx + 1), F.begin() + (i + 1) * (s.dfx + 1)), image_at(f[i], s.alpha, s.p));
         // Monic in x: the coefficient of x^dx is 1 in row 0, 0 in the other rows.
@@ -53,11 +54,7 @@ TEST(CreateProblem, ReproducibleFromTheGeneratorState) {
     EXPECT_EQ(F1, F2);
 }
 
-int64_t ws_problem2(int n, int dfy, int dx, int dy) {
-    const int64_t w = dx + 1, fr = w * (dy + 1);
-    int64_t lag = std::max<int64_t>(2 * (int64_t)dx + 6, 1 + (int64_t)dx * (dx + 2) / 2);
-    return 3 * fr + w * w + 2 * w + (int64_t)n * (dfy + 1) + lag;
-}
+int64_t ws_problem2(int n, int dfy, int dx, int dy) { return dz::problem2_itch(n, dfy, dx, dy); }
 
 // Every coefficient random: leading coefficients in x depend on y; odd and even dx.
 TEST(CreateProblem2, ProductOfTheHiddenFactors) {
@@ -76,7 +73,7 @@ TEST(CreateProblem2, ProductOfTheHiddenFactors) {
         const uint64_t after = seed;
         std::vector<Bivar> f = redraw_factors(91, kMult, s.n, s.dfx, s.dfy, false, s.p);
         EXPECT_EQ(seed, after) << "the number of draws";
-        EXPECT_EQ(A, product(f, s.p).w) << "n=" << s.n << " dx=" << dx;
+        EXPECT_EQ(A, product(f, s.p).c) << "n=" << s.n << " dx=" << dx;
         for (int i = 0; i < s.n; i++)
             EXPECT_EQ(Vec(F.begin() + i * (s.dfx + 1), F.begin() + (i + 1) * (s.dfx + 1)), image_at(f[i], s.alpha, s.p));
     }

@@ -3,6 +3,9 @@
 // the one- and two-factor cases, and images that share a factor.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "internal/kernels.h"
 #include "lift/problem_support.h"
 #include "support/random.h"
 
@@ -10,7 +13,7 @@ using namespace lifttest;
 
 namespace {
 
-const uint64_t kMult = 0x5851F42D4C957F2BULL;
+const uint64_t kMult = dz::kGeneratorMult;
 const int64_t kP63 = 9223372036854775783LL;
 const int64_t kP62 = 4611686018427387847LL;
 
@@ -54,7 +57,7 @@ Problem from_factors(const std::vector<Bivar> &f, int64_t alpha, int64_t p) {
     q.p = p;
     q.hidden = f;
     Bivar prod = product(f, p);
-    q.A = prod.w;
+    q.A = prod.c;
     for (const Bivar &b : f) {
         Vec g = image_at(b, alpha, p);
         q.F.insert(q.F.end(), g.begin(), g.end());
@@ -80,7 +83,7 @@ void lift_and_check(const Problem &q) {
         // Back to powers of y: the hidden factor.
         shift_columns(f.data(), q.dx, q.dy, q.p - q.alpha == q.p ? 0 : q.p - q.alpha, q.p);
         Bivar got(q.dx, q.dy);
-        got.w = f;
+        got.c = f;
         const Bivar &h = q.hidden[i];
         for (int k = 0; k <= q.dy; k++)
             for (int j = 0; j <= q.dx; j++)
@@ -182,6 +185,42 @@ TEST(HenselLiftQuartic, SharedFactorPrintsTheMessageAndReturnsMinusOne) {
             int64_t want = w <= q.dfx ? q.F[(size_t)i * (q.dfx + 1) + w] : 0;
             ASSERT_EQ(L[i * fr + w], want);
         }
+}
+
+// A zero A (dy = -1) has no factors to lift: -1 at once, nothing printed, nothing written
+// (L and W are exactly as long as their size formulas say: no words for L).
+TEST(HenselLiftQuartic, ZeroAReturnsMinusOneAndWritesNothing) {
+    const int64_t p = 101;
+    for (int n : {1, 2, 3}) {
+        const int dfx = 2, dx = n * dfx, dy = -1;
+        Vec F;
+        for (int i = 0; i < n; i++) F.insert(F.end(), {(int64_t)i + 1, 1, 1});
+        std::vector<int64_t> W((size_t)allocateSpaceQuartic(n, dx, dy, dfx), 5);
+        const std::vector<int64_t> W0(W);
+        std::unique_ptr<int64_t[]> A(new int64_t[1]), L(new int64_t[1]);
+        L[0] = 77;
+        int ret = 0;
+        std::string out = capture_here([&] {
+            ret = HenselLiftQuartic(A.get(), dx, dy, F.data(), n, dfx, L.get(), 3, W.data(), p);
+        });
+        EXPECT_EQ(ret, -1) << "n=" << n;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(L[0], 77);
+        EXPECT_EQ(W, W0);
+    }
+}
+
+// The workspace size function is the largest of the four routines' workspaces.
+TEST(HenselLiftQuartic, WorkspaceSizeIsTheLargestOfItsParts) {
+    struct Case { int n, dfx, dy; };
+    for (Case c : {Case{1, 1, 0}, Case{2, 3, 100}, Case{4, 25, 100}, Case{8, 10, 2}, Case{3, 60, 5}}) {
+        const int dx = c.n * c.dfx;
+        int64_t want = 4LL * c.n * c.dfx + c.dfx + 5;
+        want = std::max<int64_t>(want, 4LL * c.n * (c.dfx + 1));
+        want = std::max<int64_t>(want, 32LL * (c.dy + 1));
+        want = std::max<int64_t>(want, 2LL * (c.dfx + 1) + 4LL * ((int64_t)c.n * c.dfx + 1) + 4LL * (dx + 1));
+        EXPECT_EQ(allocateSpaceQuartic(c.n, dx, c.dy, c.dfx), want) << "n=" << c.n << " dfx=" << c.dfx;
+    }
 }
 
 } // namespace

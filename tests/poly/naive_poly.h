@@ -8,25 +8,19 @@
 
 #include <vector>
 
+#include "support/modarith.h"
+
 namespace naive {
 
 typedef std::vector<int64_t> Poly;
 typedef unsigned __int128 u128;
 
-inline int64_t mul(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
-}
-inline int64_t add(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)(((u128)(uint64_t)a + (uint64_t)b) % (uint64_t)p);
-}
-inline int64_t sub(int64_t a, int64_t b, int64_t p) { return add(a, b == 0 ? 0 : p - b, p); }
-inline int64_t pow(int64_t a, int64_t n, int64_t p) {
-    int64_t r = 1 % p;
-    for (; n > 0; n >>= 1, a = mul(a, a, p))
-        if (n & 1) r = mul(r, a, p);
-    return r;
-}
-inline int64_t inv(int64_t a, int64_t p) { return pow(a, p - 2, p); }
+// The modular arithmetic of the references (support/modarith.h) under short names.
+inline int64_t mul(int64_t a, int64_t b, int64_t p) { return dztest::mulm(a, b, p); }
+inline int64_t add(int64_t a, int64_t b, int64_t p) { return dztest::addm(a, b, p); }
+inline int64_t sub(int64_t a, int64_t b, int64_t p) { return dztest::subm(a, b, p); }
+inline int64_t pow(int64_t a, int64_t n, int64_t p) { return dztest::powm(a, n, p); }
+inline int64_t inv(int64_t a, int64_t p) { return dztest::invm(a, p); }
 
 inline int deg(const Poly &A) { return (int)A.size() - 1; }
 inline Poly trim(Poly A) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "poly/itch.h"
 #include "support/random.h"
 #include "support/modarith.h"
 
@@ -27,7 +28,7 @@ int bm(const Poly &a, int64_t p, Poly &L) {
     while (N > 0 && a[N - 1] == 0) N--;
     int m = N / 2;
     L.assign((size_t)m + 1, -7);
-    Poly W((size_t)(6 * m + 3));
+    Poly W((size_t)dz::berlekamp_itch(m));
     return BerlekampMassey64s(a.data(), (int)a.size(), L.data(), W.data(), p);
 }
 

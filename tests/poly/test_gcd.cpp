@@ -6,6 +6,7 @@
 
 #include "dizida2.h"
 #include "poly/naive_poly.h"
+#include "poly/itch.h"
 #include "support/child.h"
 #include "support/random.h"
 
@@ -63,7 +64,7 @@ TEST(Gcd, ModuloTwo) {
         int d = polgcd64s(A.data(), B.data(), dA, dB, 2);
         EXPECT_EQ(naive::take(A.data(), d), want);
         std::vector<int64_t> A2(pr.A), B2(pr.B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1),
-            W((size_t)(m + dA + 1));
+            W((size_t)dz::gcdext_itch(dA, dB, true, true));
         int dG, dS, dT;
         polgcdext64s(A2.data(), B2.data(), dA, dB, G.data(), S.data(), T.data(), &dG, &dS, &dT, W.data(), 2);
         EXPECT_EQ(naive::take(G.data(), dG), want);
@@ -100,11 +101,10 @@ TEST(Gcd, ExtendedGcdWithEveryChoiceOfCofactors) {
                     SCOPED_TRACE(testing::Message() << "S=" << (mask & 1) << " T=" << (mask >> 1));
                     const bool wantS = mask & 1, wantT = mask & 2;
                     std::vector<int64_t> A(pr.A), B(pr.B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1);
-                    size_t w = wantS && wantT ? (size_t)(m + dA + 1) : wantS ? (size_t)dB + 1 : wantT ? (size_t)dA + 1 : 0;
-                    std::vector<int64_t> W(w);
+                    std::vector<int64_t> W((size_t)dz::gcdext_itch(dA, dB, wantS, wantT));
                     int dG = -7, dS = -7, dT = -7;
                     polgcdext64s(A.data(), B.data(), dA, dB, G.data(), wantS ? S.data() : nullptr,
-                                 wantT ? T.data() : nullptr, &dG, &dS, &dT, w ? W.data() : nullptr, p);
+                                 wantT ? T.data() : nullptr, &dG, &dS, &dT, W.empty() ? nullptr : W.data(), p);
                     ASSERT_EQ(dG, naive::deg(want));
                     EXPECT_EQ(naive::take(G.data(), dG), want);
                     if (!wantS) {
@@ -142,7 +142,7 @@ TEST(Gcd, ExtendedGcdWithEveryChoiceOfCofactors) {
 TEST(Gcd, ExtendedGcdEdgeCases) {
     const int64_t p = 2147483647LL;
     // B a non-zero constant: G = 1, S = 0, T = 1/b.
-    std::vector<int64_t> A = {1, 2, 3}, B = {5}, G(3), S(1), T(3), W(3 + 2 + 1);
+    std::vector<int64_t> A = {1, 2, 3}, B = {5}, G(3), S(1), T(3), W((size_t)dz::gcdext_itch(2, 0, true, true));
     int dG, dS, dT;
     polgcdext64s(A.data(), B.data(), 2, 0, G.data(), S.data(), T.data(), &dG, &dS, &dT, W.data(), p);
     EXPECT_EQ(dG, 0);
@@ -179,7 +179,7 @@ TEST(Gcd, InverseModuloAPolynomial) {
                 A.push_back(0);
                 M.push_back(0);
                 M.push_back(0);
-                std::vector<int64_t> Ac(A), Mc(M), G((size_t)dM + 1), S((size_t)dM + 1), W((size_t)(dA + 2 * dM + 3));
+                std::vector<int64_t> Ac(A), Mc(M), G((size_t)dM + 1), S((size_t)dM + 1), W((size_t)dz::modinv_itch(dA, dM));
                 int r = polmodinv64s(A.data(), M.data(), dA + 1, dM + 2, G.data(), S.data(), W.data(), p);
                 EXPECT_EQ(A, Ac); // inputs unchanged
                 EXPECT_EQ(M, Mc);
@@ -290,7 +290,7 @@ TEST(Gcd, ExtendedGcdCofactorsAreThoseOfPlainEuclid) {
                 SCOPED_TRACE(testing::Message() << "S=" << (mask & 1) << " T=" << (mask >> 1));
                 const bool wS = mask & 1, wT = mask & 2;
                 std::vector<int64_t> A(pr.A), B(pr.B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1);
-                std::vector<int64_t> W(wS && wT ? (size_t)(m + dA + 1) : wS ? (size_t)dB + 1 : wT ? (size_t)dA + 1 : 0);
+                std::vector<int64_t> W((size_t)dz::gcdext_itch(dA, dB, wS, wT));
                 int dG = -9, dS = -9, dT = -9;
                 polgcdext64s(A.data(), B.data(), dA, dB, G.data(), wS ? S.data() : nullptr, wT ? T.data() : nullptr,
                              &dG, &dS, &dT, W.empty() ? nullptr : W.data(), p);
@@ -416,7 +416,7 @@ TEST(Gcd, AgreesWithFlint) {
             nmod_poly_xgcd(g, s, t, a, b);
             const int m = (dA > dB ? dA : dB) + 1;
             std::vector<int64_t> A2(pr.A), B2(pr.B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1),
-                W((size_t)(m + dA + 1));
+                W((size_t)dz::gcdext_itch(dA, dB, true, true));
             int dG, dS, dT;
             polgcdext64s(A2.data(), B2.data(), dA, dB, G.data(), S.data(), T.data(), &dG, &dS, &dT, W.data(), p);
             ASSERT_EQ(naive::take(G.data(), dG), from_flint(g));

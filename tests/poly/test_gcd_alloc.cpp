@@ -11,6 +11,7 @@
 
 #include "dizida2.h"
 #include "poly/naive_poly.h"
+#include "poly/itch.h"
 #include "support/random.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -68,7 +69,7 @@ std::pair<Poly, Poly> from_quotients(dztest::Rng &rng, const std::vector<int> &d
 // Heap calls made by every Euclidean routine on A, B (fresh copies each time).
 long heap_calls(const Poly &A, const Poly &B, int64_t p) {
     const int dA = naive::deg(A), dB = naive::deg(B), m = (dA > dB ? dA : dB) + 1;
-    std::vector<int64_t> a(A), b(B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1), W((size_t)(m + dA + 1));
+    std::vector<int64_t> a(A), b(B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1), W((size_t)dz::gcdext_itch(dA, dB, true, true));
     int dG, dS, dT;
     long calls = 0;
     long before = g_mallocs;

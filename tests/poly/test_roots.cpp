@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "internal/kernels.h"
+#include "poly/itch.h"
 #include "support/child.h"
 #include "support/random.h"
 #include "support/modarith.h"
@@ -27,7 +29,7 @@ namespace {
 using Poly = std::vector<int64_t>;
 
 const int64_t P7 = 7, P101 = 101, P31 = 2147483647LL, P63 = 9223372036854775783LL;
-const uint64_t MULT = 0x5851F42D4C957F2BULL;
+const uint64_t MULT = dz::kGeneratorMult;
 
 using dztest::mulm;
 using dztest::addm;
@@ -103,7 +105,7 @@ RootsRun run_roots(const Poly &f, int64_t p) {
     std::string out = dztest::capture_stdout([&] {
         Poly F = f;
         Poly R((size_t)std::max(dF, 1));
-        Poly W((size_t)std::max(3 * dF, 3));
+        Poly W((size_t)dz::roots_itch(dF));
         int k = polroots64s(F.data(), dF, R.data(), W.data(), p);
         printf("@%d", k);
         for (int i = 0; i < k; i++) printf(" %lld", (long long)R[i]);
@@ -249,7 +251,7 @@ TEST(PowMod, AgainstRepeatedMultiplication) {
                 // Plain model: multiply n times, reducing each time.
                 Poly m = {1};
                 for (int64_t i = 0; i < n; i++) m = rem_plain(mul_plain(m, a0, p), F, p);
-                Poly Ac = A, R((size_t)std::max(dF, 1)), W((size_t)std::max(2 * dF - 1, 1));
+                Poly Ac = A, R((size_t)std::max(dF, 1)), W((size_t)dz::powmod_itch(dF));
                 int d = polpowmod64s(Ac.data(), n, F.data(), dA, dF, R.data(), W.data(), p);
                 ASSERT_EQ(d, deg(m)) << "p=" << p << " dF=" << dF << " n=" << n;
                 for (int i = 0; i <= d; i++) ASSERT_EQ(R[i], m[i]);
@@ -324,7 +326,7 @@ void *split_big(void *arg) {
     const int d = 3000;
     dztest::Rng rng(5);
     std::vector<int64_t> rs = distinct_nonzero(rng, d, p);
-    Poly F = from_roots(rs, p), R((size_t)d), W((size_t)(3 * d));
+    Poly F = from_roots(rs, p), R((size_t)d), W((size_t)dz::split_itch(d));
     seed = 1;
     mult = MULT;
     polsplit64s(F.data(), d, R.data(), W.data(), p);

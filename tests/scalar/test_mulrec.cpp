@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "support/modarith.h"
 #include "support/random.h"
 
 namespace {
 
 typedef unsigned __int128 u128;
 
-int64_t ref_mulmod(int64_t a, int64_t b, int64_t p) {
-    return (int64_t)((u128)(uint64_t)a * (uint64_t)b % (uint64_t)p);
-}
+int64_t ref_mulmod(int64_t a, int64_t b, int64_t p) { return dztest::mulm(a, b, p); }
 
 int64_t ref_powmod(int64_t a, int64_t n, int64_t p) {
     if (a < 0) a += p;

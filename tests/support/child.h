@@ -1,11 +1,12 @@
 // child.h: helpers for tests that look at what a routine prints, or at how it ends the
-// process: run it in a child with standard output captured.
+// process: run it in a child with standard output captured, or capture it in this process.
 #ifndef DZ_TESTS_SUPPORT_CHILD_H
 #define DZ_TESTS_SUPPORT_CHILD_H
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -51,6 +52,28 @@ inline ChildResult run_in_child(const std::function<void()> &fn) {
 // state are not disturbed).
 inline std::string capture_stdout(const std::function<void()> &fn) {
     return run_in_child(fn).out;
+}
+
+// Runs fn in this process with standard output sent to a file, and returns what it wrote
+// (so that the leak checker of the sanitizer build sees everything fn allocated).
+inline std::string capture_here(const std::function<void()> &fn) {
+    fflush(stdout);
+    char name[] = "/tmp/dz_test_capture_XXXXXX";
+    int fd = mkstemp(name);
+    int saved = dup(1);
+    dup2(fd, 1);
+    fn();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string out;
+    lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t k;
+    while ((k = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)k);
+    close(fd);
+    unlink(name);
+    return out;
 }
 
 } // namespace dztest

@@ -5,7 +5,8 @@
 #include <stdlib.h>
 
 #include "dizida2.h"
-#include "internal/fatal.h"
+#include "internal/buffer.h"
+#include "internal/thresholds.h"
 
 namespace dz {
 
@@ -17,7 +18,7 @@ void mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int
         const int lo = k - dB > 0 ? k - dB : 0;
         const int hi = k < dA ? k : dA;
         Acc acc((uint64_t)p);
-        dot_down(acc, A + lo, B + (k - lo), hi - lo + 1);
+        dot_rev(acc, A + lo, B + (k - lo), hi - lo + 1);
         C[k] = add_mod(C[k], acc.reduce((uint64_t)p, r), p);
     }
 }
@@ -33,7 +34,7 @@ void sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p
             const int hi = k < T.da ? k : T.da;
             if (hi < lo) continue;
             any = true;
-            dot_down(acc, T.a + lo, T.b + (k - lo), hi - lo + 1);
+            dot_rev(acc, T.a + lo, T.b + (k - lo), hi - lo + 1);
         }
         if (any) C[k] = add_mod(C[k], acc.reduce((uint64_t)p, r), p);
     }
@@ -42,20 +43,17 @@ void sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p
 // ---- Karatsuba sums ---------------------------------------------------------------------
 //
 // R = (sum_t a_t*b_t) mod p for blocks a_t, b_t of h words each (2h - 1 residues out). Below
-// kKaraMin words the sum is taken directly, one reduction per coefficient; above, each block
+// kmin words (thresholds::kKaraSumMin unless the sweep of the crossovers sets another) the
+// sum is taken directly, one reduction per coefficient; above, each block
 // is split into a low part of h0 = ceil(h/2) words and a high part of h - h0 words and the
 // three half-size sums R0 = sum a0*b0, R2 = sum a1*b1, R1 = sum (a0+a1)*(b0+b1) give
 // R = R0 + x^h0*(R1 - R0 - R2) + x^(2*h0)*R2. Every coefficient is an exact residue, so the
 // result is the same as that of the direct sum.
 
-const int kKaraMin = 24;
-// Terms whose first operands reach this many words go through the Karatsuba sums.
-const int kKaraTerms = 48;
-
 // Scratch words for the sums of one level and all levels below it.
-int64_t kara_scratch(int nt, int h) {
+int64_t kara_scratch(int nt, int h, int kmin) {
     int64_t w = 0;
-    while (h >= kKaraMin) {
+    while (h >= kmin) {
         const int h0 = (h + 1) / 2;
         w += 2 * (int64_t)nt * h0 + 3 * (2 * (int64_t)h0 - 1);
         h = h0;
@@ -70,14 +68,14 @@ void ksum_direct(const int64_t *const *A, const int64_t *const *B, int nt, int h
         const int lo = c - (h - 1) > 0 ? c - (h - 1) : 0;
         const int hi = c < h - 1 ? c : h - 1;
         Acc acc;
-        for (int t = 0; t < nt; t++) dot_down(acc, A[t] + lo, B[t] + (c - lo), hi - lo + 1);
+        for (int t = 0; t < nt; t++) dot_rev(acc, A[t] + lo, B[t] + (c - lo), hi - lo + 1);
         R[c] = acc.reduce((uint64_t)p, r);
     }
 }
 
 void ksum(const int64_t **A, const int64_t **B, int nt, int h, int64_t *R, int64_t *scratch, int64_t p,
-          const Reciprocal1 &r) {
-    if (h < kKaraMin) {
+          const Reciprocal1 &r, int kmin) {
+    if (h < kmin) {
         if (sum_fits_128((int64_t)nt * h, p))
             ksum_direct<ExactAcc128>(A, B, nt, h, R, p, r);
         else
@@ -107,13 +105,13 @@ void ksum(const int64_t **A, const int64_t **B, int nt, int h, int64_t *R, int64
         A1[t] = A[t] + h0;
         B1[t] = B[t] + h0;
     }
-    if (h1 > 0) ksum(A1, B1, nt, h1, R2, rest, p, r);
+    if (h1 > 0) ksum(A1, B1, nt, h1, R2, rest, p, r, kmin);
     for (int t = 0; t < nt; t++) {
         A1[t] = sa + (int64_t)t * h0;
         B1[t] = sb + (int64_t)t * h0;
     }
-    ksum(A1, B1, nt, h0, R1, rest, p, r);
-    ksum(A, B, nt, h0, R0, rest, p, r);
+    ksum(A1, B1, nt, h0, R1, rest, p, r, kmin);
+    ksum(A, B, nt, h0, R0, rest, p, r, kmin);
     // R1 = R1 - R0 - R2 (the middle part).
     for (int c = 0; c <= 2 * h0 - 2; c++) R1[c] = sub_mod(R1[c], R0[c], p);
     for (int c = 0; h1 > 0 && c <= 2 * h1 - 2; c++) R1[c] = sub_mod(R1[c], R2[c], p);
@@ -125,7 +123,8 @@ void ksum(const int64_t **A, const int64_t **B, int nt, int h, int64_t *R, int64
 
 // product_sum_acc by Karatsuba sums: every a_t is padded to h = max(da) + 1 words, every b_t
 // cut into blocks of h words; block c of all terms makes one sum, added at offset c*h.
-void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p, const Reciprocal1 &r) {
+void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p, const Reciprocal1 &r,
+                      int kmin) {
     int h = 0, nblocks = 0;
     for (int t = 0; t < nterms; t++) h = terms[t].da + 1 > h ? terms[t].da + 1 : h;
     for (int t = 0; t < nterms; t++) {
@@ -134,14 +133,13 @@ void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, 
     }
     const int64_t pad = (int64_t)nterms * h;
     // Scratch from the library's allocator, which stops the process when memory runs out.
-    int64_t *buf = array(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h));
-    int64_t *Ap = buf, *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
+    Buffer<int64_t> buf(pad + (int64_t)nterms * h + (2 * (int64_t)h - 1) + kara_scratch(nterms, h, kmin));
+    int64_t *Ap = buf.get(), *Bp = Ap + pad, *R = Bp + (int64_t)nterms * h, *scratch = R + (2 * h - 1);
     // Each splitting level takes nterms more pointers of either kind.
     int levels = 1;
-    for (int g = h; g >= kKaraMin; g = (g + 1) / 2) levels++;
-    const int64_t **ptrs = (const int64_t **)malloc(sizeof(const int64_t *) * (size_t)2 * levels * nterms);
-    if (ptrs == nullptr) fatal("out of memory");
-    const int64_t **PA = ptrs, **PB = PA + (int64_t)levels * nterms;
+    for (int g = h; g >= kmin; g = (g + 1) / 2) levels++;
+    Buffer<const int64_t *> ptrs((int64_t)2 * levels * nterms);
+    const int64_t **PA = ptrs.get(), **PB = PA + (int64_t)levels * nterms;
     for (int t = 0; t < nterms; t++) {
         int64_t *a = Ap + (int64_t)t * h;
         for (int i = 0; i < h; i++) a[i] = i <= terms[t].da ? terms[t].a[i] : 0;
@@ -158,11 +156,9 @@ void product_sum_kara(const ProductTerm *terms, int nterms, int64_t *C, int dC, 
             m++;
         }
         if (m == 0) continue;
-        ksum(PA, PB, m, h, R, scratch, p, r);
+        ksum(PA, PB, m, h, R, scratch, p, r, kmin);
         for (int i = 0; i <= 2 * h - 2 && c * h + i <= dC; i++) C[c * h + i] = add_mod(C[c * h + i], R[i], p);
     }
-    free(ptrs);
-    free(buf);
 }
 
 } // namespace
@@ -179,8 +175,8 @@ void poly_mul_acc(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB
         mul_acc<AccFold>(A, B, C, dA, dB, p, r);
 }
 
-void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,
-                     const Reciprocal1 &r) {
+void product_sum_acc_at(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,
+                        const Reciprocal1 &r, int kara_min, int kara_terms) {
     // An upper bound on the number of products in any one coefficient.
     int64_t most = 0;
     int live = 0;
@@ -197,37 +193,26 @@ void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, i
             int m = 0;
             for (int t = 0; t < nterms; t++)
                 if (terms[t].da >= 0 && terms[t].db >= 0) kept[m++] = terms[t];
-            product_sum_acc(kept, m, C, dC, p, r);
+            product_sum_acc_at(kept, m, C, dC, p, r, kara_min, kara_terms);
             return;
         }
     }
     int maxda = -1;
     for (int t = 0; t < nterms; t++) maxda = terms[t].da > maxda ? terms[t].da : maxda;
-    if (maxda + 1 >= kKaraTerms)
-        product_sum_kara(terms, nterms, C, dC, p, r);
+    if (maxda + 1 >= kara_terms)
+        product_sum_kara(terms, nterms, C, dC, p, r, kara_min);
     else if (sum_fits_128(most, p))
         sum_acc<ExactAcc128>(terms, nterms, C, dC, p, r);
     else
         sum_acc<CarryAcc>(terms, nterms, C, dC, p, r);
 }
 
-} // namespace dz
-
-namespace {
-
-// (h*2^64 + l) mod p for h < p: one hardware division, whose quotient fits in a word.
-inline int64_t mod_hw(uint64_t h, uint64_t l, uint64_t p) {
-#if defined(__x86_64__)
-    uint64_t q, r;
-    __asm__("divq %[p]" : "=a"(q), "=d"(r) : "a"(l), "d"(h), [p] "r"(p) : "cc");
-    (void)q;
-    return (int64_t)r;
-#else
-    return (int64_t)((((dz::u128)h << 64) | l) % p);
-#endif
+void product_sum_acc(const ProductTerm *terms, int nterms, int64_t *C, int dC, int64_t p,
+                     const Reciprocal1 &r) {
+    product_sum_acc_at(terms, nterms, C, dC, p, r, thresholds::kKaraSumMin, thresholds::kKaraSumTerms);
 }
 
-} // namespace
+} // namespace dz
 
 extern "C" {
 
@@ -240,40 +225,33 @@ int fastPolyMult(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB,
 int64_t convol64s(const int64_t *A, const int64_t *B, int lo, int64_t hi, int64_t k, int64_t p) {
     if ((int64_t)lo > hi) return 0;
     const uint64_t up = (uint64_t)p;
-    uint64_t H = 0, Lw = 0;
-    auto add = [&](int64_t a, int64_t b) {
-        dz::u128 t = (dz::u128)(uint64_t)a * (uint64_t)b;
-        uint64_t tl = (uint64_t)t;
-        Lw += tl;
-        H += (uint64_t)(t >> 64) + (Lw < tl);
-    };
+    dz::WideAcc acc;
     int64_t i = lo;
     if (p <= (int64_t)((1ULL << 50) - 1)) {
         // Exact: at most 2^28 products below 2^100 fit in 128 bits.
         for (; i + 3 <= hi + 1; i += 3) {
-            add(A[i], B[k - i]);
-            add(A[i + 1], B[k - i - 1]);
-            add(A[i + 2], B[k - i - 2]);
+            acc.add(A[i], B[k - i]);
+            acc.add(A[i + 1], B[k - i - 1]);
+            acc.add(A[i + 2], B[k - i - 2]);
         }
-        for (; i <= hi; i++) add(A[i], B[k - i]);
+        for (; i <= hi; i++) acc.add(A[i], B[k - i]);
     } else {
         // The high word is held below p: after the first and the third product of each pass
         // of four, and after every product of the tail.
         for (; i + 4 <= hi + 1; i += 4) {
-            add(A[i], B[k - i]);
-            if (H >= up) H -= up;
-            add(A[i + 1], B[k - i - 1]);
-            add(A[i + 2], B[k - i - 2]);
-            if (H >= up) H -= up;
-            add(A[i + 3], B[k - i - 3]);
+            acc.add(A[i], B[k - i]);
+            acc.fold(up);
+            acc.add(A[i + 1], B[k - i - 1]);
+            acc.add(A[i + 2], B[k - i - 2]);
+            acc.fold(up);
+            acc.add(A[i + 3], B[k - i - 3]);
         }
         for (; i <= hi; i++) {
-            add(A[i], B[k - i]);
-            if (H >= up) H -= up;
+            acc.add(A[i], B[k - i]);
+            acc.fold(up);
         }
     }
-    if (H >= up) H %= up;
-    return mod_hw(H, Lw, up);
+    return acc.reduce(up);
 }
 
 } // extern "C"

@@ -1,10 +1,11 @@
-// test_division.cpp: division in place (both versions, word for word) and the product
+// test_div.cpp: division in place (both versions, word for word) and the product
 // modulo a polynomial, against long division and FLINT; the fatal stop on a zero divisor.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "dizida2.h"
+#include "poly/itch.h"
 #include "poly/naive_poly.h"
 #include "support/child.h"
 #include "support/random.h"
@@ -115,7 +116,7 @@ TEST(Division, ProductModuloInEveryMode) {
                 if (dB >= 0)
                     for (int i = 0; i < c.lead0; i++) Bx.push_back(0), dB++;
                 Poly prod = naive::mul(A, B, p);
-                std::vector<int64_t> W(prod.empty() ? 1 : prod.size()); // dA + dB + 1 (trimmed)
+                std::vector<int64_t> W(prod.empty() ? 1 : (size_t)dz::mulmod_itch(naive::deg(A), naive::deg(B)));
                 Poly r = naive::rem(prod, M, p);
                 size_t room = mode == 0 ? (size_t)c.dM : (size_t)((c.dC > c.dM - 1 ? c.dC : c.dM - 1) + 1);
                 std::vector<int64_t> C(room ? room : 1, 33);

@@ -1,4 +1,4 @@
-// test_products.cpp: the product family (general, square, reciprocal, fused multiply-add,
+// test_mul.cpp: the product family (general, square, reciprocal, fused multiply-add,
 // linear factors, dot product, linear kernels) against schoolbook references and FLINT.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "internal/thresholds.h"
 #include "poly/naive_poly.h"
+#include "poly/product_kernels.h"
 #include "support/child.h"
 #include "support/random.h"
 
@@ -21,6 +23,8 @@
 using naive::Poly;
 
 namespace {
+
+namespace th = dz::thresholds;
 
 enum Fill { Uniform, AllTop, HighHalf };
 
@@ -166,7 +170,8 @@ TEST(Products, InPlaceWithBothFactorsTheSameArray) {
     dztest::Rng rng(8);
     const ProductFn fns[] = {polmul64s, polmulrec64s};
     for (int64_t p : {(int64_t)2147483647LL, (int64_t)2147483659LL, (int64_t)9223372036854775783LL})
-        for (int dA : {0, 3, 8, 46, 47, 48, 96, 299, 300, 333})
+        for (int dA : {0, 3, 8, th::kKaraMulWide - 2, th::kKaraMulWide - 1, th::kKaraMulWide, th::kKaraSqrWide,
+                       th::kKaraMulNarrow - 1, th::kKaraMulNarrow, th::kKaraMulNarrow + 33})
             for (ProductFn fn : fns) {
                 if (fn == polmulrec64s && dA > 100) continue;
                 SCOPED_TRACE(testing::Message() << "p=" << p << " dA=" << dA << " rec=" << (fn == polmulrec64s));
@@ -180,14 +185,37 @@ TEST(Products, InPlaceWithBothFactorsTheSameArray) {
             }
 }
 
+// The products with their Karatsuba crossover moved (as the sweep of the crossovers runs
+// them), down to splits at two coefficients, against the schoolbook product: the same
+// words for any crossover.
+TEST(Products, AnyKaratsubaCrossoverGivesTheSameWords) {
+    dztest::Rng rng(12);
+    for (int64_t p : {(int64_t)997, (int64_t)2147483647LL, (int64_t)9223372036854775783LL})
+        for (int cut : {2, 3, 5, 16, 61})
+            for (int rep = 0; rep < 6; rep++) {
+                int dA = (int)rng.below(150), dB = rep < 3 ? dA : (int)rng.below(150);
+                SCOPED_TRACE(testing::Message() << "p=" << p << " cut=" << cut << " dA=" << dA << " dB=" << dB);
+                Poly A = make(rng, dA, p, rep == 2 ? AllTop : Uniform), B = make(rng, dB, p, Uniform);
+                std::vector<int64_t> C((size_t)(2 * std::max(dA, dB) + 1));
+                Poly want = naive::mul(A, B, p);
+                EXPECT_EQ(dz::mul_dense_at(A.data(), B.data(), C.data(), dA, dB, p, cut), naive::deg(want));
+                EXPECT_EQ(naive::take(C.data(), naive::deg(want)), want);
+                want = naive::mul(A, A, p);
+                EXPECT_EQ(dz::sqr_dense_at(A.data(), C.data(), dA, p, cut), naive::deg(want));
+                EXPECT_EQ(naive::take(C.data(), naive::deg(want)), want);
+            }
+}
+
 // Random shapes around the Karatsuba crossovers and far from balance, C separate, C = A and
 // C = B, all against the schoolbook product.
 TEST(Products, RandomShapesAroundTheCrossovers) {
     dztest::Rng rng(9);
     for (int64_t p : {(int64_t)997, (int64_t)2147483647LL, (int64_t)2147483659LL, (int64_t)4611686018427387847LL})
         for (int rep = 0; rep < 10; rep++) {
-            const int lo = p <= 0x7FFFFFFF ? 280 : 40;
-            int dA = lo + (int)rng.below(p <= 0x7FFFFFFF ? 450 : 300), dB = lo + (int)rng.below(60);
+            const bool narrow = dz::is_narrow(p);
+            const int cut = narrow ? th::kKaraMulNarrow : th::kKaraMulWide;
+            const int lo = cut - cut / 8;
+            int dA = lo + (int)rng.below(narrow ? 3 * cut / 2 : 6 * cut), dB = lo + (int)rng.below(60);
             if (rep & 1) std::swap(dA, dB);
             SCOPED_TRACE(testing::Message() << "p=" << p << " dA=" << dA << " dB=" << dB);
             Poly A = make(rng, dA, p, rep % 3 == 2 ? AllTop : Uniform), B = make(rng, dB, p, Uniform);
