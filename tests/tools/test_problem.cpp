@@ -141,12 +141,19 @@ TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
         EXPECT_NE(pc.cubic_why.find("the cubic lifting would take minutes"), std::string::npos) << pc.cubic_why;
     }
 
-    // p = 2 is too small for the interpolation of the cubic lifting at dx = 2 (points 0, 1, -1).
-    Problem g = from_text("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];");
+    // p = 2 is too small for the interpolation of the cubic lifting at dx = 2 (points 0, 1,
+    // -1), which it needs only when there is a step to make (dz > 0).
+    Problem g = from_text("p := 2; alpha := 0; A := x^2 + x + y; F := [x, x + 1];");
     Plan pg = check_problem(g);
     ASSERT_TRUE(pg.ok) << pg.error;
+    EXPECT_EQ(pg.dz, 1);
     EXPECT_FALSE(pg.cubic);
     EXPECT_NE(pg.cubic_why.find("p > 2"), std::string::npos);
+    Problem g0 = from_text("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];");
+    Plan pg0 = check_problem(g0);
+    ASSERT_TRUE(pg0.ok) << pg0.error;
+    EXPECT_EQ(pg0.dz, 0);
+    EXPECT_TRUE(pg0.cubic) << pg0.cubic_why;
 }
 
 TEST(Check, RejectedProblems) {
@@ -171,9 +178,9 @@ TEST(Check, RejectedProblems) {
         // The pair is named when only the first and the last share a factor.
         {"p := 101; alpha := 0; A := x^3 + 4*x^2 + 5*x + 2 + y; F := [x + 1, x + 2, x + 1];",
          "images 1 and 3 are not coprime"},
-        // The product of the lifted factors, 179^4 coefficient products, would take too long.
-        {"p := 101; alpha := 0; A := x^356*y^356 + x^356 + 1; F := [x^178, x^178 + 1];",
-         "verifying the factors of A (degree 356 in x and 356 in y, 2 factors) would take too long"},
+        // The product of the lifted factors would take too long, even by interpolation.
+        {"p := 1000003; alpha := 0; A := x^2000*y^2000 + x^2000 + 1; F := [x^1000, x^1000 + 1];",
+         "verifying the factors of A (degree 2000 in x and 2000 in y, 2 factors) would take too long (about "},
     };
     for (const Case &c : cases) {
         Problem pr = from_text(c.text);
@@ -181,6 +188,9 @@ TEST(Check, RejectedProblems) {
         EXPECT_FALSE(pl.ok) << c.text;
         EXPECT_NE(pl.error.find(c.message), std::string::npos) << c.text << " -> " << pl.error;
     }
+    // force waives the limit on time: the next check speaks.
+    Problem big = from_text("p := 1000003; alpha := 0; A := x^2000*y^2000 + x^2000 + 1; F := [x^1000, x^1000 + 1];");
+    EXPECT_NE(check_problem(big, true).error.find("the product of the images is not A(x, alpha)"), std::string::npos);
     // Checked for problems made elsewhere too: alpha outside [0, p).
     Problem q = from_text("p := 101; alpha := 0; A := x^2 + x; F := [x, x + 1];");
     q.alpha = 101;

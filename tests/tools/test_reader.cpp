@@ -108,13 +108,13 @@ TEST(Reader, FreeFormAndReduction) {
 }
 
 TEST(Reader, StatementsInAnyOrderWithFactors) {
-    const std::string text = "factors := [x + y, x - 2];\nF := [x^1, 1*x^1+99];\nA := (0);\n";
+    const std::string text = "factors := [x + y, x - 2];\nF := [x^1, 1*x^1+99];\nA := (0;\n";
     ProblemText pt;
     Diagnostic d;
-    // Parentheses are not part of the syntax.
+    // A parenthesis left open.
     EXPECT_FALSE(read_problem(text, pt, d));
     EXPECT_EQ(d.pos.line, 3);
-    EXPECT_EQ(d.pos.col, 6);
+    EXPECT_EQ(d.pos.col, 8);
     const std::string ok = "factors := [x + y, x - 2];\nF := [x^1, 1*x^1+99];\nA := x^2 + x*y;\nalpha := 0;\np := 101;";
     ASSERT_TRUE(read_problem(ok, pt, d)) << d.message;
     ASSERT_TRUE(pt.has_factors);
@@ -147,16 +147,16 @@ TEST(Reader, MalformedInputsArePositioned) {
         {"p := 101;\nA := x^2 + 3x;", 2, 13, 2, "expected '*', '+', '-' or ';', found 'x'"},
         {"p := 101;\nA := x^y;", 2, 8, 2, "expected an exponent (a non-negative integer) after '^', found 'y'"},
         {"p := 101;\nA := x^-1;", 2, 8, 2, "expected an exponent"},
-        {"p := 101;\nA := z;", 2, 6, 2, "expected a number, x or y, found 'z'"},
-        {"p := 101;\nA := x +;", 2, 9, 2, "expected a number, x or y, found ';'"},
+        {"p := 101;\nA := z;", 2, 6, 2, "expected a number, x, y or '(', found 'z'"},
+        {"p := 101;\nA := x +;", 2, 9, 2, "expected a number, x, y or '(', found ';'"},
         {"p := 101;\nA := x^1000001;", 2, 8, 2, "exponent too large"},
         {"p := 101;\nA := x^600000*x^600000;", 2, 6, 2, "exponent too large"},
-        {"p := 101;\nF := [x, ];", 2, 10, 2, "expected a number, x or y, found ']'"},
+        {"p := 101;\nF := [x, ];", 2, 10, 2, "expected a number, x, y or '(', found ']'"},
         {"p := 101;\nF := [x x];", 2, 9, 2, "expected '*', '+', '-', ',' or ']', found 'x'"},
         {"p := 101;\nF := [x;", 2, 8, 2, "expected '*', '+', '-', ',' or ']', found ';'"},
         {"p := 101;\nF := [x] x;", 2, 10, 2, "expected ';' after the list given to 'F'"},
-        {"p := 101;\nA := 1\x01;", 2, 7, 2, "unexpected character the byte 0x01"},
-        {"p := 101;\nA := 1 \xc3\xa9;", 2, 8, 2, "the byte 0xc3"},
+        {"p := 101;\nA := 1\x01;", 2, 7, 2, "unexpected character (byte 0x01, a control character)"},
+        {"p := 101;\nA := 1 \xc3\xa9;", 2, 8, 2, "unexpected character (byte 0xc3, outside ASCII)"},
         {"B := 1;", 1, 1, 2, "unknown name 'B' (expected p, alpha, A, F or factors)"},
         {"p := 5;\np := 7;", 2, 1, 2, "'p' is given twice (first at line 1, column 1)"},
         {"p := x;", 1, 6, 2, "expected an integer for p, found a term with x, y or a product"},
