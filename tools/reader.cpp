@@ -571,9 +571,12 @@ struct Expander {
     }
 
     // a*b, schoolbook over the non-zero words of a; the size and the work checked first.
-    bool mul(const Bivar &a, const Bivar &b, Pos pos, Bivar &c) {
-        c = Bivar();
-        if (a.zero() || b.zero()) return true;
+    bool mul(const Bivar &a, const Bivar &b, Pos pos, Bivar &out) {
+        Bivar c;
+        if (a.zero() || b.zero()) {
+            out = std::move(c);
+            return true;
+        }
         if (!fits((int64_t)a.dx + b.dx, (int64_t)a.dy + b.dy, pos)) return false;
         if (!spend((double)nonzeros(a) * (double)b.c.size(), pos)) return false;
         c.dx = a.dx + b.dx;
@@ -593,7 +596,7 @@ struct Expander {
                     }
                 }
             }
-        c = trimmed(std::move(c));
+        out = trimmed(std::move(c)); // out may be a or b
         return true;
     }
 
