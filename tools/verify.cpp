@@ -84,24 +84,37 @@ Bivar product_kronecker(const std::vector<Bivar> &fs, int sx, int sy, int64_t p)
 
 } // namespace
 
+namespace {
+
+// Estimated seconds of the two routes for n factors of degrees adding up to dx and dy
+// (measured: the Lagrange table costs about 20 ns a word, the rest of the interpolation
+// route about 0.7 ns a coefficient product, Karatsuba about 4.5 ns per (length)^1.585 unit,
+// the whole tree about 2.5 times its top product).
+double interpolation_seconds(int dx, int dy, int n) {
+    const double d = even_up(dx), fx = (double)dx / n + 1, fy = (double)dy / n + 1;
+    const double rest = (d + 1) * n * fx * fy + (d + 1) * (dy + 1.0) * fy * n / 2 + (dy + 1.0) * (d + 1) * (d + 1) / 2;
+    return 20e-9 * (d + 1) * (d + 1) + 0.7e-9 * rest;
+}
+
+double kronecker_seconds(int dx, int dy) {
+    const double L = ((double)dx + 1) * ((double)dy + 1);
+    return 2.5 * 4.5e-9 * pow(L / 2 + 1, 1.585);
+}
+
+} // namespace
+
 ProductRoute product_route(int64_t p, int dx, int dy, int n) {
-    (void)dy;
-    (void)n;
     const int d = even_up(dx);
-    return p > d && d <= kMaxInterpolationDegree ? ProductRoute::Interpolation : ProductRoute::Kronecker;
+    if (p <= d || d > kMaxInterpolationDegree) return ProductRoute::Kronecker;
+    return interpolation_seconds(dx, dy, n) <= kronecker_seconds(dx, dy) ? ProductRoute::Interpolation
+                                                                          : ProductRoute::Kronecker;
 }
 
 double fast_verify_work(int64_t p, int n, int dfx, int fdy) {
-    const double dx = (double)n * dfx, dy = (double)n * fdy;
-    if (product_route(p, (int)dx, (int)dy, n) == ProductRoute::Interpolation) {
-        const double d = dx + 2;
-        // Images of every factor at every point, the products in y at every point (roughly
-        // schoolbook), and one interpolation per power of y.
-        return d * n * (dfx + 1.0) * (fdy + 1.0) + d * (dy + 1) * (fdy + 1.0) * n / 2 + (dy + 1) * d * d / 2;
-    }
-    // Karatsuba along the tree: the top product dominates, about 3 (L/2)^1.585.
-    const double L = (dx + 1) * (dy + 1);
-    return 3 * pow(L / 2 + 1, 1.585) * ceil(log2((double)n) + 1) / 2;
+    const int dx = n * dfx, dy = n * fdy;
+    const double s = product_route(p, dx, dy, n) == ProductRoute::Interpolation ? interpolation_seconds(dx, dy, n)
+                                                                                 : kronecker_seconds(dx, dy);
+    return s * kProductWorkPerSecond;
 }
 
 Bivar product_of(const std::vector<Bivar> &factors, int64_t p, ProductRoute route) {

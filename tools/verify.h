@@ -23,14 +23,16 @@ enum class ProductRoute {
     Kronecker,     // one univariate product tree after y = x^(dx+1)
 };
 
-// The route taken for n factors whose degrees add up to dx in x and dy in y, modulo p:
-// interpolation when p > d (d = dx rounded up to even) and its (d+1)^2-word table stays
-// within kMaxInterpolationDegree, else Kronecker substitution.
+// The route taken for n factors whose degrees add up to dx in x and dy in y, modulo p: the
+// one estimated faster (interpolation for balanced degrees, Kronecker substitution when dy is
+// small against dx); Kronecker substitution also when p <= d (d = dx rounded up to even: the
+// points would not be distinct) or d > kMaxInterpolationDegree (the (d+1)^2-word table).
 ProductRoute product_route(int64_t p, int dx, int dy, int n);
 constexpr int kMaxInterpolationDegree = 4096;
 
 // The estimated work of verify_factors_fast for n factors of degree dfx in x and fdy in y,
-// in the units of product_work (coefficient products), along the route it takes.
+// along the route it takes, in the units of product_work (its estimated seconds times
+// kProductWorkPerSecond).
 double fast_verify_work(int64_t p, int n, int dfx, int fdy);
 
 // Checks lifted factors against the problem: each factor at y = alpha is its image, and the

@@ -68,6 +68,7 @@ TEST(Verify, RouteBySize) {
     EXPECT_EQ(product_route(101, 100, 100, 2), ProductRoute::Interpolation);
     EXPECT_EQ(product_route(101, 101, 100, 2), ProductRoute::Kronecker); // d = 102 >= p
     EXPECT_EQ(product_route(4611686018427387847LL, 20000, 0, 1000), ProductRoute::Kronecker); // table too large
+    EXPECT_EQ(product_route(4611686018427387847LL, 4000, 2, 2), ProductRoute::Kronecker); // few powers of y
 }
 
 TEST(Verify, CatchesOneChangedCoefficientOnTheFastRoute) {
