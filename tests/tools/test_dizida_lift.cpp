@@ -526,7 +526,7 @@ TEST(DizidaLift, NoVerifyAndForce) {
 
     // A verification estimated too long is refused with the estimate; --force waives it, and
     // the next check speaks (these images do not fit A).
-    const char *big = "p := 1000003; alpha := 0; A := x^2000*y^2000 + x^2000 + 1; F := [x^1000, x^1000 + 1];";
+    const char *big = "p := 1000003; alpha := 0; A := x^3000*y^3000 + x^3000 + 1; F := [x^1500, x^1500 + 1];";
     ToolRun a = run_input(big);
     EXPECT_EQ(a.status, 3);
     EXPECT_NE(a.err.find("would take too long (about "), std::string::npos) << a.err;

@@ -179,8 +179,8 @@ TEST(Check, RejectedProblems) {
         {"p := 101; alpha := 0; A := x^3 + 4*x^2 + 5*x + 2 + y; F := [x + 1, x + 2, x + 1];",
          "images 1 and 3 are not coprime"},
         // The product of the lifted factors would take too long, even by interpolation.
-        {"p := 1000003; alpha := 0; A := x^2000*y^2000 + x^2000 + 1; F := [x^1000, x^1000 + 1];",
-         "verifying the factors of A (degree 2000 in x and 2000 in y, 2 factors) would take too long (about "},
+        {"p := 1000003; alpha := 0; A := x^3000*y^3000 + x^3000 + 1; F := [x^1500, x^1500 + 1];",
+         "verifying the factors of A (degree 3000 in x and 3000 in y, 2 factors) would take too long (about "},
     };
     for (const Case &c : cases) {
         Problem pr = from_text(c.text);
@@ -189,7 +189,7 @@ TEST(Check, RejectedProblems) {
         EXPECT_NE(pl.error.find(c.message), std::string::npos) << c.text << " -> " << pl.error;
     }
     // force waives the limit on time: the next check speaks.
-    Problem big = from_text("p := 1000003; alpha := 0; A := x^2000*y^2000 + x^2000 + 1; F := [x^1000, x^1000 + 1];");
+    Problem big = from_text("p := 1000003; alpha := 0; A := x^3000*y^3000 + x^3000 + 1; F := [x^1500, x^1500 + 1];");
     EXPECT_NE(check_problem(big, true).error.find("the product of the images is not A(x, alpha)"), std::string::npos);
     // Checked for problems made elsewhere too: alpha outside [0, p).
     Problem q = from_text("p := 101; alpha := 0; A := x^2 + x; F := [x, x + 1];");
