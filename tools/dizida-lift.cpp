@@ -715,7 +715,7 @@ std::string json_factor(const Run &r, const Bivar &b) {
         for (int i = std::min(d, b.dx); i >= 0 && d - i <= b.dy; --i) {
             const int64_t c = b.at(i, d - i);
             if (c == 0) continue;
-            std::string cs = r.o.symmetric && (uint64_t)c > (p - 1) / 2 ? "-" + std::to_string(p - (uint64_t)c)
+            std::string cs = r.o.symmetric && (uint64_t)c > p / 2 ? "-" + std::to_string(p - (uint64_t)c)
                                                                           : std::to_string(c);
             t += (first ? "[" : ", [") + cs + ", " + std::to_string(i) + ", " + std::to_string(d - i) + "]";
             first = false;

@@ -246,7 +246,7 @@ struct ReadableWriter {
     size_t line_start = 0;
 
     void term(int64_t c, int i, int j) {
-        bool negative = symmetric && (uint64_t)c > ((uint64_t)p - 1) / 2;
+        bool negative = symmetric && (uint64_t)c > (uint64_t)p / 2; // p = 2: 1 stays 1
         uint64_t mag = negative ? (uint64_t)p - (uint64_t)c : (uint64_t)c;
         std::string t;
         if (mag != 1 || (i == 0 && j == 0)) t = std::to_string(mag);

@@ -52,7 +52,7 @@ std::string format_bivar(const Bivar &b, size_t wrap = 0, const std::string &ind
 // The readable syntax, as a computer algebra system writes it: terms by falling total
 // degree (and falling degree in x within one degree), joined by " + ", no unit coefficients,
 // no zero terms, no "^1": "x*y + 1", "3*x^2 + 4*y + 5", "0" for zero. Coefficients are
-// residues in [0, p); with symmetric, residues above (p - 1)/2 are written c - p after a
+// residues in [0, p); with symmetric, residues above p/2 are written c - p after a
 // " - " ("3*x^2 - y + 5", "-x + 1"). The reader reads both back to the same polynomial.
 // wrap and indent as above (lines are broken before a " + " or " - ").
 std::string format_readable(const Bivar &b, int64_t p, bool symmetric, size_t wrap = 0,

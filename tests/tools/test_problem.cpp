@@ -239,3 +239,63 @@ TEST(Print, TheLibrarysSyntax) {
     b.c = {1, 2, 3, 4};
     EXPECT_EQ(format_bivar(b, 10, "  "), "4*x^1*y^1+\n  3*x^0*y^1+\n  2*x^1*y^0+\n  1");
 }
+
+TEST(Print, TheReadableSyntax) {
+    const int64_t p = 101;
+    auto bv = [](int dx, int dy, std::vector<int64_t> c) {
+        Bivar b;
+        b.dx = dx;
+        b.dy = dy;
+        b.c = std::move(c);
+        return b;
+    };
+    struct Case {
+        Bivar b;
+        const char *plain, *symmetric;
+    };
+    const Case cases[] = {
+        {bv(1, 1, {1, 0, 0, 1}), "x*y + 1", "x*y + 1"},
+        {bv(2, 1, {5, 0, 3, 4, 0, 0}), "3*x^2 + 4*y + 5", "3*x^2 + 4*y + 5"},
+        {bv(2, 1, {5, 0, 3, 100, 0, 0}), "3*x^2 + 100*y + 5", "3*x^2 - y + 5"},
+        {bv(1, 0, {1, 100}), "100*x + 1", "-x + 1"},
+        {bv(1, 0, {100, 1}), "x + 100", "x - 1"},
+        {bv(1, 1, {0, 0, 0, 51}), "51*x*y", "-50*x*y"},
+        {bv(1, 1, {0, 0, 0, 50}), "50*x*y", "50*x*y"},
+        {bv(0, 2, {0, 0, 7}), "7*y^2", "7*y^2"},
+        {Bivar(), "0", "0"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(format_readable(c.b, p, false), c.plain);
+        EXPECT_EQ(format_readable(c.b, p, true), c.symmetric);
+    }
+    EXPECT_EQ(format_readable_poly({1, 0, 3}, p, false), "3*x^2 + 1");
+    EXPECT_EQ(format_readable_poly({100, 1}, p, true), "x - 1");
+    EXPECT_EQ(format_readable_poly({}, p, true), "0");
+    // p = 2: 1 is its own symmetric residue.
+    EXPECT_EQ(format_readable_poly({1, 1}, 2, true), "x + 1");
+    // Lines are broken before a sign, the continuation indented.
+    EXPECT_EQ(format_readable(bv(1, 1, {1, 2, 3, 4}), p, true, 12, "  "), "4*x*y + 2*x\n  + 3*y + 1");
+}
+
+// Random polynomials in either readable syntax, with or without line breaks, read back.
+TEST(Print, ReadableSyntaxReadsBack) {
+    dztest::Rng rng(21);
+    for (int64_t p : {2LL, 3LL, 101LL, 4611686018427387847LL, 9223372036854775783LL}) {
+        for (int trial = 0; trial < 30; ++trial) {
+            Bivar a;
+            a.dx = (int)rng.below(6);
+            a.dy = (int)rng.below(6);
+            a.c.resize((size_t)(a.dx + 1) * (a.dy + 1));
+            for (auto &w : a.c) w = rng.below(3) ? rng.residue(p) : 0;
+            trim(a);
+            const bool sym = rng.below(2) == 0;
+            const size_t wrap = rng.below(2) ? 0 : 16;
+            std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := " +
+                               format_readable(a, p, sym, wrap, "    ") + "; F := [x];";
+            ProblemText pt;
+            Diagnostic d;
+            ASSERT_TRUE(read_problem(text, pt, d)) << text << "\n" << d.message;
+            EXPECT_TRUE(same(pt.A, a)) << text;
+        }
+    }
+}

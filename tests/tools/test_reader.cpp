@@ -328,3 +328,92 @@ TEST(Reader, FuzzedMutationsParseOrArePositioned) {
     EXPECT_GT(parsed, 100);
     EXPECT_GT(rejected, 1000);
 }
+
+// Products, powers and parentheses against the schoolbook product of the parts: random
+// polynomials f, g, h written as "(f)*(g)^k - h" and variants.
+TEST(Reader, ProductsAndPowersExpand) {
+    dztest::Rng rng(31);
+    for (int64_t p : {2LL, 101LL, 4611686018427387847LL}) {
+        for (int trial = 0; trial < 25; ++trial) {
+            Bivar f, g, h;
+            for (Bivar *b : {&f, &g, &h}) {
+                b->dx = (int)rng.below(4);
+                b->dy = (int)rng.below(3);
+                b->c = rng.vec((b->dx + 1) * (b->dy + 1), p);
+                trim(*b);
+            }
+            const int k = (int)rng.below(4);
+            Bivar gk;
+            gk.dx = gk.dy = 0;
+            gk.c = {1 % p};
+            for (int e = 0; e < k; ++e) gk = bivar_mul(gk, g, p);
+            trim(gk);
+            Bivar want = bivar_mul(f, gk, p);
+            // want - h, through the dense words.
+            Bivar diff;
+            diff.dx = std::max(want.dx, h.dx);
+            diff.dy = std::max(want.dy, h.dy);
+            if (diff.dx >= 0) {
+                diff.c.assign((size_t)(diff.dx + 1) * (diff.dy + 1), 0);
+                for (int j = 0; j <= want.dy; ++j)
+                    for (int i = 0; i <= want.dx; ++i) diff.c[(size_t)j * (diff.dx + 1) + i] = want.at(i, j);
+                for (int j = 0; j <= h.dy; ++j)
+                    for (int i = 0; i <= h.dx; ++i) {
+                        int64_t &w = diff.c[(size_t)j * (diff.dx + 1) + i];
+                        w = submod(w, h.at(i, j), p);
+                    }
+                trim(diff);
+            }
+            const char *pow = rng.below(2) ? "^" : "**";
+            std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := (" + format_bivar(f) + ")*(" +
+                               format_readable(g, p, rng.below(2) == 0) + ")" + pow + std::to_string(k) + " - (" +
+                               format_bivar(h) + "); F := [x];";
+            ProblemText pt;
+            Diagnostic d;
+            ASSERT_TRUE(read_problem(text, pt, d)) << text << "\n" << d.message;
+            EXPECT_TRUE(same(pt.A, diff)) << text;
+        }
+    }
+}
+
+TEST(Reader, PowersAndParenthesesTheirMessages) {
+    struct Case {
+        const char *text;
+        int line, col, status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"p := 101;\nA := x**2**3;", 2, 10, 2,
+         "found '**' (a power cannot be raised again without parentheses: write (x^2)^3)"},
+        {"p := 101;\nA := (x + 1)^2^2;", 2, 15, 2, "a power cannot be raised again"},
+        {"p := 101;\nA := x**y;", 2, 9, 2, "expected an exponent (a non-negative integer) after '**', found 'y'"},
+        {"p := 101;\nA := (x + 1;", 2, 12, 2, "expected '*', '+', '-' or ')', found ';'"},
+        {"p := 101;\nA := x + 1);", 2, 11, 2, "expected '*', '+', '-' or ';', found ')'"},
+        {"p := 101;\nA := ();", 2, 7, 2, "expected a number, x, y or '(', found ')'"},
+        {"p := 101;\nA := (x + 1)^1000001;", 2, 14, 2, "exponent too large"},
+        {"p := (101);", 1, 6, 2, "expected an integer for p, found an expression with parentheses or powers"},
+        {"p := 101; alpha := 2^3;", 1, 20, 2, "alpha is written as a plain integer"},
+        {"p := 101; alpha := 0; A := (x + y)^5000; F := [x];", 1, 35, 3,
+         "A is too large: expanding it gives degree 5000 in x and 5000 in y, more than 16777216 coefficients"},
+        {"p := 101; alpha := 0; A := x; F := [(x + y)^2];", 1, 37, 2,
+         "expected a polynomial in x for image 1 of F, found one with y"},
+        {"p := 101; alpha := 0; A := (x + y + 1)^1000; F := [x];", 1, 39, 3,
+         "expanding its products and powers would take more than"},
+    };
+    for (const Case &c : cases) {
+        ProblemText pt;
+        Diagnostic d;
+        EXPECT_FALSE(read_problem(c.text, pt, d)) << c.text;
+        EXPECT_EQ(d.pos.line, c.line) << c.text << " -> " << d.message;
+        EXPECT_EQ(d.pos.col, c.col) << c.text << " -> " << d.message;
+        EXPECT_EQ(d.status, c.status) << c.text << " -> " << d.message;
+        EXPECT_NE(d.message.find(c.message), std::string::npos) << c.text << " -> " << d.message;
+    }
+    // Deep nesting is read without recursion.
+    std::string deep = "p := 101; alpha := 0; A := " + std::string(100000, '(') + "x" + std::string(100000, ')') +
+                       "; F := [x];";
+    ProblemText pt;
+    Diagnostic d;
+    ASSERT_TRUE(read_problem(deep, pt, d)) << d.message;
+    EXPECT_EQ(pt.A.dx, 1);
+}
