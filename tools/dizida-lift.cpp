@@ -752,14 +752,37 @@ std::string json_result(const Run &r) {
     return t + "]}\n";
 }
 
-// Writes the output built in memory; a write that fails makes the run a failure.
-int write_output(const std::string &text, int status) {
-    if (!text.empty() && fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-        const int e = errno;
-        fprintf(stderr, "%s: cannot write the output%s%s\n", kProg, e ? ": " : "", e ? strerror(e) : "");
-        return kFailed;
+// While the tool works, file descriptor 1 points at standard error: whatever the library
+// prints (its fatal "out of memory" stop included) goes there, and standard output, kept
+// aside, receives only the output built in memory, written once at the end.
+struct StdoutAside {
+    int fd = 1; // where the output goes
+    void start() {
+        fflush(stdout);
+        int saved = dup(1);
+        if (saved < 0) return;
+        if (dup2(2, 1) < 0) {
+            close(saved);
+            return;
+        }
+        fd = saved;
     }
-    return finish(status);
+};
+
+// Writes the output built in memory; a write that fails makes the run a failure.
+int write_output(int fd, const std::string &text, int status) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t k = write(fd, text.data() + done, text.size() - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            const int e = k < 0 ? errno : EIO;
+            fprintf(stderr, "%s: cannot write the output: %s\n", kProg, strerror(e));
+            return kFailed;
+        }
+        done += (size_t)k;
+    }
+    return status;
 }
 
 // Makes or reads the problem, checks it; -1 when it is ready to lift, else the exit status.
@@ -794,7 +817,7 @@ int prepare(Run &r) {
     return -1;
 }
 
-int run_tool(Run &r) {
+int run_tool(Run &r, StdoutAside &aside) {
     r.out.comment = r.o.print || r.o.input_set;
     r.out.quiet = r.o.json;
     r.bar.start(1);
@@ -822,7 +845,7 @@ int run_tool(Run &r) {
         r.out.text = json_result(r);
     else
         write_statements(r);
-    return write_output(r.out.text, r.status);
+    return write_output(aside.fd, r.out.text, r.status);
 }
 
 } // namespace
@@ -830,7 +853,9 @@ int run_tool(Run &r) {
 int main(int argc, char **argv) try {
     Run r;
     r.o = parse_options(argc, argv);
-    return run_tool(r);
+    StdoutAside aside;
+    aside.start();
+    return run_tool(r, aside);
 } catch (const std::bad_alloc &) {
     // Nothing was written to standard output yet: it is built in memory first.
     fprintf(stderr, "\n%s: out of memory\n", kProg);

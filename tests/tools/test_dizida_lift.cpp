@@ -585,3 +585,25 @@ TEST(DizidaLift, NewMessages) {
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("dizida-lift ", 0), 0u) << v.out;
 }
+
+// Out of memory while lifting or printing: standard output stays valid input or empty, and
+// the failure is told on standard error. (Not under the address sanitizer, which cannot run
+// in a small address space.)
+TEST(DizidaLift, OutOfMemoryLeavesStandardOutputEmpty) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs a large address space";
+#else
+    std::string out = temp_path("oom-out"), err = temp_path("oom-err");
+    for (int kib : {60000, 120000}) {
+        std::string cmd = "ulimit -v " + std::to_string(kib) + "; exec " + std::string(DZ_LIFT_TOOL) +
+                          " --n 8 --dfx 50 --dfy 50 --print >" + out + " 2>" + err;
+        int st = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 1) << slurp(err);
+        EXPECT_EQ(slurp(out), "") << kib;
+        EXPECT_NE(slurp(err).find("out of memory"), std::string::npos) << slurp(err);
+    }
+    unlink(out.c_str());
+    unlink(err.c_str());
+#endif
+}
