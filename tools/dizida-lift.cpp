@@ -185,11 +185,11 @@ void check_random_options(Options &o, uint64_t alpha_raw) {
         usage_error("the problem is too large: A would have degree " + std::to_string(dx) + " in x and " +
                     std::to_string(dy) + " in y (at most " + std::to_string(kMaxDegree) + " each, and " +
                     std::to_string(kMaxProblemWords) + " coefficients)");
-    const double make = product_work(o.n, o.dfx, o.dfy);
-    if (!o.force && make > kMaxProductWork)
+    const double make = make_seconds(o.n, o.dfx, o.dfy);
+    if (!o.force && make > kMaxMakeSeconds)
         usage_error("the problem is too large: making " + std::to_string(o.n) + " factors of degree " +
                     std::to_string(o.dfx) + " in x and " + std::to_string(o.dfy) + " in y would take too long (" +
-                    duration_text(make / kProductWorkPerSecond) + "; --force runs it anyway)");
+                    duration_text(make) + "; --force runs it anyway)");
     if (o.lc && (double)(dx + 1) * (dx + 1) > (double)kMaxGeneratorWords)
         usage_error("the problem is too large for --generator lc: its workspace grows like (n*dfx)^2, and n*dfx = " +
                     std::to_string(dx) + " (at most 8191)");
@@ -785,6 +785,18 @@ int write_output(int fd, const std::string &text, int status) {
     return status;
 }
 
+// The estimated seconds of the liftings and the verification still to come.
+double estimated_seconds(const Run &r) {
+    double total = 0;
+    for (int a = 0; a < 2; ++a)
+        if (r.runs[a].wanted && r.runs[a].applicable)
+            total += r.o.repeat * (a == 0 ? quartic_work(r.pl.n, r.pl.dx, r.pl.dy)
+                                          : cubic_work(r.pl.n, r.pl.dx, r.pl.dy, r.pl.dlc)) / kLiftWorkPerSecond;
+    if (r.o.verify) total += fast_verify_work(r.o.input_set ? r.pr.p : r.o.p, r.pl.n, r.pl.dfx,
+                                              (r.pl.dy + r.pl.n - 1) / r.pl.n) / kProductWorkPerSecond;
+    return total;
+}
+
 // Makes or reads the problem, checks it; -1 when it is ready to lift, else the exit status.
 int prepare(Run &r) {
     const Options &o = r.o;
@@ -794,7 +806,9 @@ int prepare(Run &r) {
     } else {
         int st = plan_random(r);
         if (st >= 0) return st;
-        r.bar.begin("making the problem", product_work(o.n, o.dfx, o.dfy) / kProductWorkPerSecond);
+        const double make = make_seconds(o.n, o.dfx, o.dfy);
+        r.bar.start(make + estimated_seconds(r));
+        r.bar.begin("making the problem", make);
         seed_generator(o.seed);
         int64_t alpha = o.alpha_set ? o.alpha : random_alpha(o.p);
         r.pr = generate_problem(o.n, o.dfx, o.dfy, alpha, o.p, o.lc);
@@ -820,18 +834,11 @@ int prepare(Run &r) {
 int run_tool(Run &r, StdoutAside &aside) {
     r.out.comment = r.o.print || r.o.input_set;
     r.out.quiet = r.o.json;
-    r.bar.start(1);
+    if (r.o.input_set) r.bar.start(1);
     int st = prepare(r);
     if (st >= 0) return st;
     report_head(r);
-    double total = 0;
-    for (int a = 0; a < 2; ++a)
-        if (r.runs[a].wanted && r.runs[a].applicable)
-            total += r.o.repeat * (a == 0 ? quartic_work(r.pl.n, r.pl.dx, r.pl.dy)
-                                          : cubic_work(r.pl.n, r.pl.dx, r.pl.dy, r.pl.dlc)) / kLiftWorkPerSecond;
-    if (r.o.verify) total += fast_verify_work(r.pr.p, r.pl.n, r.pl.dfx, (r.pl.dy + r.pl.n - 1) / r.pl.n) /
-                             kProductWorkPerSecond;
-    r.bar.start(total);
+    if (r.o.input_set) r.bar.start(estimated_seconds(r));
     if (r.pl.n == 1) {
         single_factor(r);
     } else {

@@ -305,6 +305,11 @@ double product_work(int n, int dfx, int fdy) {
     return w;
 }
 
+double make_seconds(int n, int dfx, int fdy) {
+    const double dx = (double)n * dfx;
+    return product_work(n, dfx, fdy) / 2e9 + dx * dx / 1e8;
+}
+
 double quartic_work(int n, int dx, int dy) {
     const double X = dx + 1.0, Y = dy + 1.0;
     return n * X * Y * Y + X * X * Y;

@@ -107,6 +107,11 @@ constexpr double kMaxCubicWork = 1e10;
 // Measured rates of these units: schoolbook products, and the liftings.
 constexpr double kProductWorkPerSecond = 1e8;
 constexpr double kLiftWorkPerSecond = 3e8;
+// The estimated seconds of making a random problem of n factors of degrees dfx and fdy with
+// the library's generators (measured: their products run at about 2*10^9 units of
+// product_work a second, and their checks of the images grow like (n*dfx)^2), and the limit.
+double make_seconds(int n, int dfx, int fdy);
+constexpr double kMaxMakeSeconds = 10;
 // The estimate of a running time for messages: "about 12 s", "about 3.5 min".
 std::string duration_text(double seconds);
 

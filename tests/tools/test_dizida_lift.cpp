@@ -367,7 +367,7 @@ TEST(DizidaLift, Options) {
         {{"--n", "1000", "--dfx", "1000"}, "the problem is too large"},
         // Sizes within the degree limits whose making and verification would take minutes.
         {{"--n", "2", "--dfx", "500", "--dfy", "500"}, "would take too long (about "},
-        {{"--n", "1000", "--dfx", "1", "--dfy", "1"}, "would take too long"},
+        {{"--n", "3", "--dfx", "400", "--dfy", "400"}, "would take too long"},
         {{"--generator", "lc", "--n", "2", "--dfx", "5000", "--dfy", "0"}, "too large for --generator lc"},
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--input", "/nonexistent/problem.txt"}, "cannot read /nonexistent/problem.txt"},
