@@ -1,7 +1,9 @@
 // dizida-lift.cpp: the command-line lifting tool. Without arguments it makes a random
-// lifting problem, lifts it with both algorithms, verifies the factors independently and
-// reports sizes and times; with --input it reads a problem in the library's print syntax,
-// checks it, lifts it and prints the factors. See docs/dizida-lift.md.
+// lifting problem, lifts it with both algorithms, verifies the factors and reports sizes and
+// times; with --input it reads a problem (the library's print syntax, or sums, products and
+// powers as people write them), checks it, lifts it and prints the factors readably, or as
+// JSON. The options parser is one table: a new option is one entry and one case. See
+// docs/dizida-lift.md.
 #include <dizida2.h>
 #include <errno.h>
 #include <getopt.h>
@@ -13,10 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
-#include <fstream>
-#include <iterator>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,8 +120,8 @@ void usage(FILE *to) {
             kProg);
 }
 
-// Ends a run: output that could not be written (a full disk, a closed pipe) makes the run
-// a failure, never a success with a cut-off answer.
+// Ends a run that printed with stdio (--help, --version): output that could not be written
+// (a full disk, a closed pipe) makes the run a failure, never a success with a cut-off answer.
 int finish(int status) {
     errno = 0;
     const bool flush_failed = fflush(stdout) != 0;
