@@ -261,10 +261,11 @@ class Parser {
         e.program.push_back(std::move(op));
     }
 
-    // Moves the operators of precedence >= prec from the stack into the program.
+    // Moves the operators of precedence >= prec from the stack into the program (while the
+    // expression is flat its terms say it all, and there is no program yet).
     static void unwind(Expr &e, std::vector<Waiting> &ops, int prec) {
         while (!ops.empty() && ops.back().kind != Pending::Open && precedence(ops.back().kind) >= prec) {
-            emit(e, ops.back());
+            if (!e.flat) emit(e, ops.back());
             ops.pop_back();
         }
     }
@@ -275,6 +276,37 @@ class Parser {
         t.pos = pos;
         t.negative = negative;
         e.terms.push_back(std::move(t));
+        factors_ = 0;
+    }
+
+    static Op push_of(const Term &t) {
+        Op op;
+        op.pos = t.pos;
+        op.term = t;
+        return op;
+    }
+
+    // The first parenthesis or power of an integer: the program of the flat part read so
+    // far, in the state the operator stack expects. The complete terms are summed (each
+    // with its sign); the current term's factors, if any, are one value, whose sign and
+    // pending product are on the stack.
+    void unflatten(Expr &e) {
+        e.flat = false;
+        const size_t k = e.terms.size() - 1; // the current term
+        for (size_t i = 0; i < k; ++i) {
+            e.program.push_back(push_of(e.terms[i]));
+            if (i > 0) {
+                Op add;
+                add.kind = Op::Add;
+                add.pos = e.terms[i].pos;
+                e.program.push_back(std::move(add));
+            }
+        }
+        if (factors_ > 0) {
+            Op cur = push_of(e.terms[k]);
+            cur.term.negative = false;
+            e.program.push_back(std::move(cur));
+        }
     }
 
     // Reads an exponent after '^' or '**' (the operator is the current token).
@@ -298,8 +330,9 @@ class Parser {
     bool operand(Expr &e, std::vector<Waiting> &ops, bool &opened) {
         opened = false;
         if (tok_.kind == Tok::LParen) {
+            if (e.flat) unflatten(e);
             ops.push_back(Waiting{Pending::Open, tok_.pos});
-            e.flat = false;
+            ++depth_;
             opened = true;
             shift();
             return true;
@@ -312,7 +345,7 @@ class Parser {
             shift();
             if (tok_.kind == Tok::Caret) {
                 // A power of an integer: kept as a power, reduced modulo p later.
-                e.flat = false;
+                if (e.flat) unflatten(e);
                 e.program.push_back(std::move(op));
                 Op pw;
                 pw.kind = Op::Pow;
@@ -321,23 +354,26 @@ class Parser {
                 e.program.push_back(std::move(pw));
                 return true;
             }
-            if (!e.terms.empty()) e.terms.back().numbers.push_back(op.term.numbers[0]);
+            if (e.flat) e.terms.back().numbers.push_back(op.term.numbers[0]);
         } else if (tok_.kind == Tok::Name && (tok_.text == "x" || tok_.text == "y")) {
             const bool is_x = tok_.text == "x";
             shift();
             int64_t k = 1;
             if (tok_.kind == Tok::Caret && !exponent(k)) return false;
             (is_x ? op.term.ex : op.term.ey) = k;
-            if (!e.terms.empty()) {
+            if (e.flat) {
                 int64_t &acc = is_x ? e.terms.back().ex : e.terms.back().ey;
                 acc += k;
-                if (e.flat && acc > kMaxExponent)
+                if (acc > kMaxExponent)
                     return fail_at(e.terms.back().pos, "exponent too large (at most " + std::to_string(kMaxExponent) + ")");
             }
         } else {
             return fail("a number, x, y or '('");
         }
-        e.program.push_back(std::move(op));
+        if (e.flat)
+            ++factors_;
+        else
+            e.program.push_back(std::move(op));
         return true;
     }
 
@@ -346,6 +382,7 @@ class Parser {
     bool close_paren(Expr &e, std::vector<Waiting> &ops) {
         unwind(e, ops, 1);
         ops.pop_back(); // the '('
+        --depth_;
         shift();
         if (tok_.kind == Tok::Caret) {
             Op pw;
@@ -357,25 +394,20 @@ class Parser {
         return true;
     }
 
-    static int open_parens(const std::vector<Waiting> &ops) {
-        int k = 0;
-        for (const Waiting &w : ops) k += w.kind == Pending::Open;
-        return k;
-    }
-
     // An expression, by a shunting-yard loop (no recursion, whatever the nesting).
     bool expr(Expr &e) {
         e.pos = tok_.pos;
         std::vector<Waiting> ops;
+        depth_ = 0;
         bool at_start = true; // a sign may come: start of the expression or after '('
-        for (;;) {
+        for (bool first = true;; first = false) {
             // An operand, possibly signed when it starts an expression.
             if (at_start && (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus)) {
                 const bool neg = tok_.kind == Tok::Minus;
-                if (ops.empty()) begin_term(e, tok_.pos, neg);
+                if (first) begin_term(e, tok_.pos, neg);
                 if (neg) ops.push_back(Waiting{Pending::Neg, tok_.pos});
                 shift();
-            } else if (ops.empty() && e.program.empty()) {
+            } else if (first) {
                 begin_term(e, tok_.pos, false);
             }
             if (!count_part()) return false;
@@ -391,7 +423,7 @@ class Parser {
             after_power_ = true;
             // Operators until the next operand.
             for (;;) {
-                if (tok_.kind == Tok::RParen && open_parens(ops) > 0) {
+                if (tok_.kind == Tok::RParen && depth_ > 0) {
                     if (!close_paren(e, ops)) return false;
                     after_power_ = true;
                     continue;
@@ -407,12 +439,12 @@ class Parser {
             if (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus) {
                 const bool neg = tok_.kind == Tok::Minus;
                 unwind(e, ops, 1);
-                if (open_parens(ops) == 0) begin_term(e, tok_.pos, neg);
+                if (depth_ == 0) begin_term(e, tok_.pos, neg);
                 ops.push_back(Waiting{neg ? Pending::Sub : Pending::Add, tok_.pos});
                 shift();
                 continue;
             }
-            if (open_parens(ops) > 0) return fail("'*', '+', '-' or ')'");
+            if (depth_ > 0) return fail("'*', '+', '-' or ')'");
             unwind(e, ops, 0);
             if (!e.flat) e.terms.clear();
             return true;
@@ -424,6 +456,8 @@ class Parser {
     Token tok_;
     int64_t parts_ = 0;
     bool after_power_ = false; // the last operand carries an exponent
+    int depth_ = 0;            // parentheses open in the current expression
+    int factors_ = 0;          // factors read of the current flat term
 };
 
 bool fail_at(Diagnostic &err, Pos pos, int status, std::string msg) {

@@ -457,6 +457,12 @@ TEST(DizidaLift, ProductsAndPowersInTheInputAreTheExpandedForm) {
         {"(2*x)^2 - 4*x**2 + (y - y)^5", "0"},
         {"((x))^0 + (y^2)^2*x", "1 + x*y^4"},
         {"(x + y)^2 - (x - y)^2", "4*x*y"},
+        // A flat start, then parentheses or a power of an integer in a later term.
+        {"x^2 + 2*x*(y + 1)", "x^2 + 2*x*y + 2*x"},
+        {"-3*x*y^2*(x - 1)^2 + 5", "-3*x^3*y^2 + 6*x^2*y^2 - 3*x*y^2 + 5"},
+        {"1 - 2 - x*2^2*y", "-1 - 4*x*y"},
+        {"y - x*(-x)", "y + x^2"},
+        {"-x*3 - (y)", "-3*x - y"},
     };
     for (const Case &c : cases) {
         Bivar a = bivar_of(c.written, 101), b = bivar_of(c.expanded, 101);

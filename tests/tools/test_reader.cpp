@@ -329,6 +329,23 @@ TEST(Reader, FuzzedMutationsParseOrArePositioned) {
     EXPECT_GT(rejected, 1000);
 }
 
+// a + b, trimmed.
+Bivar add(const Bivar &a, const Bivar &b, int64_t p) {
+    Bivar c;
+    c.dx = std::max(a.dx, b.dx);
+    c.dy = std::max(a.dy, b.dy);
+    if (c.dx < 0) return Bivar();
+    c.c.assign((size_t)(c.dx + 1) * (c.dy + 1), 0);
+    for (const Bivar *t : {&a, &b})
+        for (int j = 0; j <= t->dy; ++j)
+            for (int i = 0; i <= t->dx; ++i) {
+                int64_t &w = c.c[(size_t)j * (c.dx + 1) + i];
+                w = addmod(w, t->at(i, j), p);
+            }
+    trim(c);
+    return c;
+}
+
 // Products, powers and parentheses against the schoolbook product of the parts: random
 // polynomials f, g, h written as "(f)*(g)^k - h" and variants.
 TEST(Reader, ProductsAndPowersExpand) {
@@ -372,6 +389,22 @@ TEST(Reader, ProductsAndPowersExpand) {
             Diagnostic d;
             ASSERT_TRUE(read_problem(text, pt, d)) << text << "\n" << d.message;
             EXPECT_TRUE(same(pt.A, diff)) << text;
+            // A flat start: "h + f*(g)^k" in the library's syntax reads as h + (f - f0) + f0*g^k,
+            // f0 the constant term of f (the last term written, the only one the product takes).
+            std::string flat_first = "p := " + std::to_string(p) + "; alpha := 0; A := " + format_bivar(h) + " + " +
+                                     format_bivar(f) + "*(" + format_bivar(g) + ")" + pow + std::to_string(k) +
+                                     "; F := [x];";
+            ASSERT_TRUE(read_problem(flat_first, pt, d)) << flat_first << "\n" << d.message;
+            Bivar f0, rest = f;
+            if (!f.zero()) {
+                f0.dx = f0.dy = 0;
+                f0.c = {f.c[0]};
+                rest.c[0] = 0;
+                trim(f0);
+                trim(rest);
+            }
+            Bivar want2 = add(add(h, rest, p), bivar_mul(f0, gk, p), p);
+            EXPECT_TRUE(same(pt.A, want2)) << flat_first;
         }
     }
 }
