@@ -120,6 +120,20 @@ TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
         ASSERT_TRUE(pq.ok) << pq.error;
         EXPECT_FALSE(pq.quartic);
         EXPECT_NE(pq.quartic_why.find("the quartic lifting would take minutes"), std::string::npos) << pq.quartic_why;
+        EXPECT_NE(pq.quartic_why.find("(about "), std::string::npos) << pq.quartic_why;
+        EXPECT_NE(pq.quartic_why.find("--force runs it anyway"), std::string::npos) << pq.quartic_why;
+        // --force waives limits on time, not those on memory.
+        Plan forced = check_problem(q, true);
+        ASSERT_TRUE(forced.ok) << forced.error;
+        EXPECT_TRUE(forced.quartic) << forced.quartic_why;
+        Plan big = pq;
+        big.dx = 20000;
+        big.dy = 2000;
+        plan_sizes(big, q.p, true);
+        EXPECT_FALSE(big.quartic);
+        EXPECT_NE(big.quartic_why.find("the quartic lifting's memory"), std::string::npos) << big.quartic_why;
+        EXPECT_FALSE(big.cubic);
+        EXPECT_NE(big.cubic_why.find("GiB, at most 2.0 GiB"), std::string::npos) << big.cubic_why;
     }
     {
         Problem q;
