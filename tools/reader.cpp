@@ -645,11 +645,7 @@ struct Expander {
         }
         if (f.zero()) return true;
         if (!fits(k * f.dx, k * f.dy, pos)) return false;
-        double estimate = 0;
-        for (int64_t e = 1; 2 * e <= k; e *= 2) {
-            const double sz = (double)(e * f.dx + 1) * (double)(e * f.dy + 1);
-            estimate += sz * sz * 2;
-        }
+        const double estimate = power_work(f.dx, f.dy, k);
         if (work + estimate > kMaxExpansionWork) return spend(estimate, pos);
         Bivar base = f, acc;
         bool have = false;
@@ -670,18 +666,78 @@ struct Expander {
         return true;
     }
 
+    // The work of f^k by squaring, from the degrees of f alone (dense sizes).
+    static double power_work(int64_t dx, int64_t dy, int64_t k) {
+        double w = 0;
+        for (int64_t e = 1; 2 * e <= k; e *= 2) {
+            const double sz = (double)(e * dx + 1) * (double)(e * dy + 1);
+            w += sz * sz * 2;
+        }
+        return w;
+    }
+
+    // Sizes up the whole program from the degrees alone, before any coefficient is
+    // computed: every value must fit the dense limits, and the work of all steps (dense
+    // sizes: an upper bound) the expansion limit.
+    bool plan(const Expr &e) {
+        struct Size {
+            int64_t dx, dy;
+        };
+        std::vector<Size> st;
+        double w = 0;
+        for (const Op &op : e.program) {
+            switch (op.kind) {
+            case Op::Push: st.push_back(Size{op.term.ex, op.term.ey}); break;
+            case Op::Neg: break;
+            case Op::Add:
+            case Op::Sub:
+            case Op::Mul: {
+                const Size b = st.back();
+                st.pop_back();
+                Size &a = st.back();
+                if (op.kind == Op::Mul) {
+                    w += (double)(a.dx + 1) * (double)(a.dy + 1) * (double)(b.dx + 1) * (double)(b.dy + 1);
+                    a = Size{a.dx + b.dx, a.dy + b.dy};
+                } else {
+                    a = Size{std::max(a.dx, b.dx), std::max(a.dy, b.dy)};
+                }
+                break;
+            }
+            case Op::Pow:
+                w += power_work(st.back().dx, st.back().dy, op.exponent);
+                st.back() = Size{st.back().dx * op.exponent, st.back().dy * op.exponent};
+                break;
+            }
+            if (!st.empty() && !fits(st.back().dx, st.back().dy, op.pos)) return false;
+            w += st.empty() ? 0 : (double)(st.back().dx + 1) * (double)(st.back().dy + 1);
+            if (work + w > kMaxExpansionWork) return spend(w, op.pos);
+        }
+        return true;
+    }
+
     // Runs the program of e.
     bool run(const Expr &e, Bivar &out) {
+        if (!plan(e)) return false;
         std::vector<Bivar> st;
         for (const Op &op : e.program) {
             switch (op.kind) {
-            case Op::Push: st.push_back(monomial(op.term)); break;
-            case Op::Neg: st.back() = add(Bivar(), st.back(), true); break;
+            case Op::Push:
+                // A whole flat term may come here (see unflatten): its size is checked too.
+                if (!fits(op.term.ex, op.term.ey, op.pos) ||
+                    !spend((double)(op.term.ex + 1) * (double)(op.term.ey + 1), op.pos))
+                    return false;
+                st.push_back(monomial(op.term));
+                break;
+            case Op::Neg:
+                if (!spend((double)st.back().c.size(), op.pos)) return false;
+                st.back() = add(Bivar(), st.back(), true);
+                break;
             case Op::Add:
             case Op::Sub: {
                 Bivar b = std::move(st.back());
                 st.pop_back();
-                if (!fits(std::max(st.back().dx, b.dx), std::max(st.back().dy, b.dy), op.pos)) return false;
+                const int64_t dx = std::max(st.back().dx, b.dx), dy = std::max(st.back().dy, b.dy);
+                if (!fits(dx, dy, op.pos) || !spend((double)(dx + 1) * (double)(dy + 1), op.pos)) return false;
                 st.back() = add(st.back(), b, op.kind == Op::Sub);
                 break;
             }

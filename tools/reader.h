@@ -96,8 +96,9 @@ constexpr int64_t kMaxTotalDenseWords = int64_t(1) << 25;
 // The largest number of parts (statements, terms and the integers of the terms) one input
 // may have: each takes some tens of bytes while the input is read.
 constexpr int64_t kMaxParts = int64_t(1) << 23;
-// The largest number of coefficient products spent on expanding the products and powers of
-// one input (each is estimated before it is done, so that an input is refused at once).
+// The largest number of coefficient products (and words written by sums) spent on
+// expanding the products and powers of one input (each step is sized before it is done, so
+// that an input is refused at once).
 constexpr double kMaxExpansionWork = 2e9;
 // The largest input read, in bytes (which also keeps lines and columns within an int).
 constexpr int64_t kMaxInputBytes = int64_t(1) << 30;

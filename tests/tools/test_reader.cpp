@@ -432,6 +432,9 @@ TEST(Reader, PowersAndParenthesesTheirMessages) {
          "expected a polynomial in x for image 1 of F, found one with y"},
         {"p := 101; alpha := 0; A := (x + y + 1)^1000; F := [x];", 1, 39, 3,
          "expanding its products and powers would take more than"},
+        // A flat term before a parenthesis is held to the dense limit like any other.
+        {"p := 101; alpha := 0; A := x^1000000*y^1000000 + (x); F := [x];", 1, 28, 3,
+         "A is too large: expanding it gives degree 1000000 in x and 1000000 in y"},
     };
     for (const Case &c : cases) {
         ProblemText pt;
@@ -441,6 +444,18 @@ TEST(Reader, PowersAndParenthesesTheirMessages) {
         EXPECT_EQ(d.pos.col, c.col) << c.text << " -> " << d.message;
         EXPECT_EQ(d.status, c.status) << c.text << " -> " << d.message;
         EXPECT_NE(d.message.find(c.message), std::string::npos) << c.text << " -> " << d.message;
+    }
+    // Sums of large parts are counted too: 200 parts of 16 million words each.
+    std::string sums = "p := 101; alpha := 0; A := 0";
+    for (int k = 0; k < 200; ++k) sums += " + (x^4000*y^4000 + 1)";
+    sums += "; F := [x];";
+    {
+        ProblemText pt;
+        Diagnostic d;
+        EXPECT_FALSE(read_problem(sums, pt, d));
+        EXPECT_EQ(d.status, 3);
+        EXPECT_NE(d.message.find("expanding its products and powers would take more than"), std::string::npos)
+            << d.message;
     }
     // Deep nesting is read without recursion.
     std::string deep = "p := 101; alpha := 0; A := " + std::string(100000, '(') + "x" + std::string(100000, ')') +
