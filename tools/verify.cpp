@@ -1,11 +1,9 @@
 // verify.cpp: the verification of lifted factors by a fast exact product (the library's
 // bivariate product by evaluation and interpolation, or Kronecker substitution and a tree
-// of univariate products), and the estimate of its work.
+// of univariate products). The cost models that choose the route are in verify_cost.cpp.
 #include "verify.h"
 
 #include <dizida2.h>
-#include <math.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -83,39 +81,6 @@ Bivar product_kronecker(const std::vector<Bivar> &fs, int sx, int sy, int64_t p)
 }
 
 } // namespace
-
-namespace {
-
-// Estimated seconds of the two routes for n factors of degrees adding up to dx and dy
-// (measured: the Lagrange table costs about 20 ns a word, the rest of the interpolation
-// route about 0.7 ns a coefficient product, Karatsuba about 4.5 ns per (length)^1.585 unit,
-// the whole tree about 2.5 times its top product).
-double interpolation_seconds(int dx, int dy, int n) {
-    const double d = even_up(dx), fx = (double)dx / n + 1, fy = (double)dy / n + 1;
-    const double rest = (d + 1) * n * fx * fy + (d + 1) * (dy + 1.0) * fy * n / 2 + (dy + 1.0) * (d + 1) * (d + 1) / 2;
-    return 20e-9 * (d + 1) * (d + 1) + 0.7e-9 * rest;
-}
-
-double kronecker_seconds(int dx, int dy) {
-    const double L = ((double)dx + 1) * ((double)dy + 1);
-    return 2.5 * 4.5e-9 * pow(L / 2 + 1, 1.585);
-}
-
-} // namespace
-
-ProductRoute product_route(int64_t p, int dx, int dy, int n) {
-    const int d = even_up(dx);
-    if (p <= d || d > kMaxInterpolationDegree) return ProductRoute::Kronecker;
-    return interpolation_seconds(dx, dy, n) <= kronecker_seconds(dx, dy) ? ProductRoute::Interpolation
-                                                                          : ProductRoute::Kronecker;
-}
-
-double fast_verify_work(int64_t p, int n, int dfx, int fdy) {
-    const int dx = n * dfx, dy = n * fdy;
-    const double s = product_route(p, dx, dy, n) == ProductRoute::Interpolation ? interpolation_seconds(dx, dy, n)
-                                                                                 : kronecker_seconds(dx, dy);
-    return s * kProductWorkPerSecond;
-}
 
 Bivar product_of(const std::vector<Bivar> &factors, int64_t p, ProductRoute route) {
     int sx = 0, sy = 0;

@@ -6,7 +6,9 @@
 // tree of the library's univariate products. Both routes are exact.
 //
 // problem.h keeps verify_factors, the schoolbook reference that shares no code with the
-// library: the tests check this verification against it.
+// library: the tests check this verification against it. product_route and
+// fast_verify_work (verify_cost.cpp) call no library routine: the checks of problem.cpp use
+// them, and a program that links only the reader and the checks needs no library.
 #ifndef DZ_TOOLS_VERIFY_H
 #define DZ_TOOLS_VERIFY_H
 
