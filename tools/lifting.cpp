@@ -15,10 +15,18 @@ namespace dzlift {
 
 namespace {
 
+std::string clean(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    for (char &c : s)
+        if (c == '\n') c = ' ';
+    return s;
+}
+
 // While a lifting runs, standard output goes to a temporary file, so that the library's
 // messages can be reported as the reason for a failure instead of mixing with the tool's
-// output. A fatal stop inside the library (exit status 1) still shows its message: the exit
-// handler copies the captured text to the real standard output.
+// output. A fatal stop inside the library (exit status 1, "out of memory") still shows its
+// message: the exit handler copies the captured text to standard error, so that standard
+// output stays valid input (the tool builds it in memory and has written none of it yet).
 struct Capture {
     int saved = -1;
     FILE *file = nullptr;
@@ -60,8 +68,8 @@ struct Capture {
     static void at_exit() {
         if (active) {
             std::string t = active->stop();
-            fwrite(t.data(), 1, t.size(), stdout);
-            fflush(stdout);
+            fprintf(stderr, "\ndizida-lift: the library stopped: %s\n", clean(t).c_str());
+            fflush(stderr);
         }
     }
 };
@@ -74,13 +82,6 @@ void install_exit_handler() {
         atexit(Capture::at_exit);
         done = true;
     }
-}
-
-std::string clean(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    for (char &c : s)
-        if (c == '\n') c = ' ';
-    return s;
 }
 
 double now() {

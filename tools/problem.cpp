@@ -1,8 +1,14 @@
 // problem.cpp: residues, small dense polynomial routines, the checks of a lifting problem,
-// the verification of lifted factors and the print syntax, all independent of the library.
+// the verification of lifted factors and the print syntaxes, all independent of the library
+// (the estimate of the fast verification's work comes from verify.h).
 #include "problem.h"
 
+#include <math.h>
+#include <stdio.h>
+
 #include <algorithm>
+
+#include "verify.h"
 
 namespace dzlift {
 
@@ -228,6 +234,67 @@ std::string format_bivar(const Bivar &b, size_t wrap, const std::string &indent)
     return w.out;
 }
 
+namespace {
+
+// Writes "c*x^i*y^j" terms joined by " + " or " - ", breaking lines before the sign.
+struct ReadableWriter {
+    int64_t p;
+    bool symmetric;
+    size_t wrap;
+    const std::string &indent;
+    std::string out;
+    size_t line_start = 0;
+
+    void term(int64_t c, int i, int j) {
+        bool negative = symmetric && (uint64_t)c > (uint64_t)p / 2; // p = 2: 1 stays 1
+        uint64_t mag = negative ? (uint64_t)p - (uint64_t)c : (uint64_t)c;
+        std::string t;
+        if (mag != 1 || (i == 0 && j == 0)) t = std::to_string(mag);
+        auto var = [&t](const char *name, int e) {
+            if (e == 0) return;
+            if (!t.empty()) t += '*';
+            t += name;
+            if (e > 1) t += "^" + std::to_string(e);
+        };
+        var("x", i);
+        var("y", j);
+        if (out.empty()) {
+            out = (negative ? "-" : "") + t;
+            return;
+        }
+        if (wrap && out.size() - line_start + t.size() + 3 > wrap) {
+            out += '\n';
+            line_start = out.size();
+            out += indent;
+            out += negative ? "- " : "+ ";
+        } else {
+            out += negative ? " - " : " + ";
+        }
+        out += t;
+    }
+};
+
+} // namespace
+
+std::string format_readable(const Bivar &b, int64_t p, bool symmetric, size_t wrap, const std::string &indent) {
+    if (b.zero()) return "0";
+    ReadableWriter w{p, symmetric, wrap, indent, std::string()};
+    for (int t = b.dx + b.dy; t >= 0; --t)
+        for (int i = std::min(t, b.dx); i >= 0 && t - i <= b.dy; --i) {
+            int64_t c = b.at(i, t - i);
+            if (c != 0) w.term(c, i, t - i);
+        }
+    return w.out.empty() ? "0" : w.out;
+}
+
+std::string format_readable_poly(const Poly &f, int64_t p, bool symmetric, size_t wrap, const std::string &indent) {
+    if (f.empty()) return "0";
+    ReadableWriter w{p, symmetric, wrap, indent, std::string()};
+    for (int i = deg(f); i >= 0; --i)
+        if (f[(size_t)i] != 0) w.term(f[(size_t)i], i, 0);
+    return w.out.empty() ? "0" : w.out;
+}
+
 // ---------------------------------------------------------------- work estimates
 
 double product_work(int n, int dfx, int fdy) {
@@ -236,6 +303,11 @@ double product_work(int n, int dfx, int fdy) {
     double w = 0;
     for (int k = 2; k <= n; ++k) w += ((double)(k - 1) * dfx + 1) * ((double)(k - 1) * fdy + 1) * t;
     return w;
+}
+
+double make_seconds(int n, int dfx, int fdy) {
+    const double dx = (double)n * dfx;
+    return product_work(n, dfx, fdy) / 2e9 + dx * dx / 1e8;
 }
 
 double quartic_work(int n, int dx, int dy) {
@@ -249,16 +321,85 @@ double cubic_work(int n, int dx, int dy, int dlc) {
     return (dx + 1.0) * Z * Z + (double)n * (dx + 1.0) * (dy + 1.0);
 }
 
-// ---------------------------------------------------------------- checks
-
 namespace {
 
 std::string num(int64_t v) { return std::to_string(v); }
 
 } // namespace
 
-Plan check_problem(Problem &pr) {
+std::string duration_text(double seconds) {
+    char buf[64];
+    if (seconds < 90)
+        snprintf(buf, sizeof buf, "about %.0f s", ceil(seconds));
+    else if (seconds < 5400)
+        snprintf(buf, sizeof buf, "about %.1f min", seconds / 60);
+    else
+        snprintf(buf, sizeof buf, "about %.1f h", seconds / 3600);
+    return buf;
+}
+
+namespace {
+
+std::string gib(double words) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.1f GiB", words * 8 / (1024.0 * 1024 * 1024));
+    return buf;
+}
+
+// The largest workspace of one lifting, in words (2 GiB).
+constexpr double kMaxLiftWords = 16.0 * (double)kMaxProblemWords;
+
+} // namespace
+
+void plan_sizes(Plan &pl, int64_t p, bool force) {
+    const int n = pl.n, dx = pl.dx, dy = pl.dy;
+    const std::string waive = "; --force runs it anyway)";
+    // The quartic lifting's factors and partial products take about 2*n frames of A.
+    const double quartic_words = 2.0 * n * (dx + 1) * (dy + 1);
+    const double qw = quartic_work(n, dx, dy);
+    pl.quartic = false;
+    if (pl.dlc > 0) {
+        pl.quartic_why = "the leading coefficient of A in x depends on y; the quartic lifting needs a constant one";
+    } else if (n < 2) {
+        pl.quartic_why = "the quartic lifting needs at least 2 factors";
+    } else if (quartic_words > kMaxLiftWords) {
+        pl.quartic_why = "the problem is too large for the quartic lifting's memory (" + gib(quartic_words) +
+                         ", at most " + gib(kMaxLiftWords) + ")";
+    } else if (!force && qw > kMaxQuarticWork) {
+        pl.quartic_why = "the problem is too large: the quartic lifting would take minutes (" +
+                         duration_text(qw / kLiftWorkPerSecond) + waive;
+    } else {
+        pl.quartic = true;
+    }
+    const int64_t m = dx % 2 == 0 ? dx : dx + 1;
+    // The cubic lifting's workspace grows like 4*(dx + 2)*n*(dy + 1)*(log2(n) + 1).
+    int lg = 0;
+    while ((int64_t(1) << lg) < n) ++lg;
+    const double cubic_words = 4.0 * (dx + 2) * n * (dy + 1) * (lg + 1) + 2.0 * n * (dx + 1) * (dy + 1) +
+                               (double)(dx + 2) * (dx + 2) * 2;
+    const double cw = cubic_work(n, dx, dy, pl.dlc);
+    pl.cubic = false;
+    if (n < 2) {
+        pl.cubic_why = "the cubic lifting needs at least 2 factors";
+    } else if (pl.dz > 0 && p <= m) {
+        pl.cubic_why = "the cubic lifting needs p > " + num(m) + " (it interpolates at " + num(m + 1) +
+                       " distinct points)";
+    } else if (cubic_words > kMaxLiftWords) {
+        pl.cubic_why = "the problem is too large for the cubic lifting's workspace (" + gib(cubic_words) +
+                       ", at most " + gib(kMaxLiftWords) + ")";
+    } else if (!force && cw > kMaxCubicWork) {
+        pl.cubic_why = "the problem is too large: the cubic lifting would take minutes (" +
+                       duration_text(cw / kLiftWorkPerSecond) + waive;
+    } else {
+        pl.cubic = true;
+    }
+}
+
+// ---------------------------------------------------------------- checks
+
+Plan check_problem(Problem &pr, bool force) {
     Plan pl;
+    pl.force = force;
     const int64_t p = pr.p;
     auto fail = [&pl](std::string msg) {
         pl.ok = false;
@@ -300,11 +441,14 @@ Plan check_problem(Problem &pr) {
     if (dx > kMaxDegree || dy > kMaxDegree || (int64_t)(dx + 1) * (dy + 1) > kMaxProblemWords)
         return fail("the problem is too large: A has degree " + num(dx) + " in x and " + num(dy) + " in y");
     // The verification multiplies the factors; with the degree of A in y shared out evenly.
-    if (product_work(n, dfx, (dy + n - 1) / n) > kMaxProductWork)
+    const double vw = fast_verify_work(p, n, dfx, (dy + n - 1) / n);
+    if (!force && vw > kMaxProductWork)
         return fail("the problem is too large: verifying the factors of A (degree " + num(dx) + " in x and " + num(dy) +
-                    " in y, " + num(n) + " factors) would take too long");
+                    " in y, " + num(n) + " factors) would take too long (" +
+                    duration_text(vw / kProductWorkPerSecond) + "; --force runs it anyway)");
     pl.n = n;
     pl.dlc = deg(lc);
+    pl.dz = dy + (n - 1) * pl.dlc;
     pl.dfx = dfx;
     pl.dx = dx;
     pl.dy = dy;
@@ -343,38 +487,7 @@ Plan check_problem(Problem &pr) {
         }
     }
     pl.ok = true;
-
-    // The quartic lifting's factors and partial products take about 2*n frames of A.
-    const double quartic_words = 2.0 * n * (dx + 1) * (dy + 1);
-    if (pl.dlc > 0) {
-        pl.quartic_why = "the leading coefficient of A in x depends on y; the quartic lifting needs a constant one";
-    } else if (n < 2) {
-        pl.quartic_why = "the quartic lifting needs at least 2 factors";
-    } else if (quartic_words > 16.0 * (double)kMaxProblemWords) {
-        pl.quartic_why = "the problem is too large for the quartic lifting's memory";
-    } else if (quartic_work(n, dx, dy) > kMaxQuarticWork) {
-        pl.quartic_why = "the problem is too large: the quartic lifting would take minutes";
-    } else {
-        pl.quartic = true;
-    }
-    const int64_t m = dx % 2 == 0 ? dx : dx + 1;
-    // The cubic lifting's workspace grows like 4*(dx + 2)*n*(dy + 1)*(log2(n) + 1).
-    int lg = 0;
-    while ((int64_t(1) << lg) < n) ++lg;
-    const double cubic_words = 4.0 * (dx + 2) * n * (dy + 1) * (lg + 1) + 2.0 * n * (dx + 1) * (dy + 1) +
-                               (double)(dx + 2) * (dx + 2) * 2;
-    if (n < 2) {
-        pl.cubic_why = "the cubic lifting needs at least 2 factors";
-    } else if (p <= m) {
-        pl.cubic_why = "the cubic lifting needs p > " + num(m) + " (it interpolates at " + num(m + 1) +
-                       " distinct points)";
-    } else if (cubic_words > 16.0 * (double)kMaxProblemWords) {
-        pl.cubic_why = "the problem is too large for the cubic lifting's workspace";
-    } else if (cubic_work(n, dx, dy, pl.dlc) > kMaxCubicWork) {
-        pl.cubic_why = "the problem is too large: the cubic lifting would take minutes";
-    } else {
-        pl.cubic = true;
-    }
+    plan_sizes(pl, p, pl.force);
     return pl;
 }
 

@@ -9,7 +9,8 @@
 //   factors := [ ... ];             # optional: the factors, as dizida-lift --print writes them
 //
 // An expression is a sum of terms separated by + or -, the first one optionally signed; a
-// term is a product (*) of integers and of x or y with an optional exponent (^k). Spaces,
+// term is a product (*) of factors; a factor is an integer, x, y or a parenthesised
+// expression, with an optional exponent (^k, or **k): "(x - 1)^3*(y + 2)". Spaces,
 // tabs and line breaks may stand between any two tokens, and # starts a comment that runs to
 // the end of the line. Integers may have any number of digits; coefficients are reduced
 // modulo p, so statements may come in any order.
@@ -52,9 +53,24 @@ struct Term {
     int64_t ey = 0;
 };
 
+// One step of an expression in postfix order: push a monomial term (its sign is off), or
+// combine the values on top of the stack.
+struct Op {
+    enum Kind { Push, Add, Sub, Mul, Neg, Pow };
+    Kind kind = Push;
+    Pos pos;          // where the operand or the operator stands
+    Term term;        // Push: the monomial
+    int64_t exponent = 0; // Pow: the power the top value is raised to
+};
+
+// An expression. program computes it in postfix order, always; when the expression is a
+// plain sum of monomial terms (no parentheses, no power of an integer), flat is set and terms
+// holds them as written, which is how the library's printers write polynomials.
 struct Expr {
     Pos pos;
+    bool flat = true;
     std::vector<Term> terms;
+    std::vector<Op> program;
 };
 
 struct Statement {
@@ -80,6 +96,10 @@ constexpr int64_t kMaxTotalDenseWords = int64_t(1) << 25;
 // The largest number of parts (statements, terms and the integers of the terms) one input
 // may have: each takes some tens of bytes while the input is read.
 constexpr int64_t kMaxParts = int64_t(1) << 23;
+// The largest number of coefficient products (and words written by sums) spent on
+// expanding the products and powers of one input (each step is sized before it is done, so
+// that an input is refused at once).
+constexpr double kMaxExpansionWork = 2e9;
 // The largest input read, in bytes (which also keeps lines and columns within an int).
 constexpr int64_t kMaxInputBytes = int64_t(1) << 30;
 

@@ -166,9 +166,13 @@ TEST(DizidaLift, HandWrittenProblemsGiveTheirKnownFactors) {
     const Case cases[] = {
         // (x + 1 + y)(x + 2 + 3y) at alpha = 0, and at alpha = 5.
         {"p := 101; alpha := 0;\nA := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2;\nF := [x + 1, x + 2];", 101,
-         {"x + 1 + y", "x + 2 + 3*y"}, "quartic:"},
+         {"x + 1 + y", "x + 2 + 3*y"}, "cubic:"},
         {"p := 101; alpha := 5;\nA := x^2 + 4*x*y + 3*x + 3*y^2 + 5*y + 2;\nF := [x + 6, x + 17];", 101,
-         {"x + 1 + y", "x + 2 + 3*y"}, "quartic:"},
+         {"x + 1 + y", "x + 2 + 3*y"}, "cubic:"},
+        // p = 3 <= m = 4 with a step to make: the cubic lifting cannot interpolate, the
+        // quartic one is the default.
+        {"p := 3; alpha := 0;\nA := (x^2 + 1 + y)*(x^2 + x + 2);\nF := [x^2 + 1, x^2 + x + 2];", 3,
+         {"x^2 + y + 1", "x^2 + x + 2"}, "quartic:"},
         // (1 + x*y)*x at alpha = 3: the leading coefficient y depends on y, so the cubic lifting.
         {"p := 101; alpha := 3;\nA := x^2*y + x;\nF := [3*x + 1, x];", 101, {"x*y + 1", "x"}, "cubic:"},
     };
@@ -217,7 +221,12 @@ TEST(DizidaLift, MalformedInputsArePositionedAndExitWith2) {
         {"p := 101; alpha := 0; A := x^2; F := [x, x]; B := 1;", "<stdin>:1:46: unknown name 'B'"},
         {"p := 101; alpha := 0; A := x^^2; F := [x, x];", "<stdin>:1:30: expected an exponent"},
         {"p := 101; alpha := 0; A := x^2; F := [x, x]\n", "<stdin>:2:1: expected ';' after the list given to 'F'"},
-        {"p := 101;\xff", "<stdin>:1:10: unexpected character the byte 0xff"},
+        {"p := 101;\xff", "<stdin>:1:10: unexpected character (byte 0xff, outside ASCII)"},
+        // '**' is '^', but a power is not raised again without parentheses.
+        {"p := 101; alpha := 0; A := x**2**2; F := [x, x];",
+         "<stdin>:1:32: expected '*', '+', '-' or ';', found '**' (a power cannot be raised again without parentheses"},
+        {"p := 2**61 - 1; alpha := 0; A := x^2; F := [x, x];", "(p is written as a plain integer, such as 101)"},
+        {"p := 101; alpha := 0; A := (x + y; F := [x, x];", "<stdin>:1:34: expected '*', '+', '-' or ')', found ';'"},
     };
     for (const Case &c : cases) {
         ToolRun r = run_input(c.text);
@@ -357,8 +366,8 @@ TEST(DizidaLift, Options) {
         {{"--generator", "lc", "--p", "101", "--n", "5", "--dfx", "30"}, "--generator lc needs p > n*dfx = 150"},
         {{"--n", "1000", "--dfx", "1000"}, "the problem is too large"},
         // Sizes within the degree limits whose making and verification would take minutes.
-        {{"--n", "2", "--dfx", "500", "--dfy", "500"}, "and verifying the lifted ones, would take too long"},
-        {{"--n", "1000", "--dfx", "1", "--dfy", "1"}, "would take too long"},
+        {{"--n", "2", "--dfx", "500", "--dfy", "500"}, "would take too long (about "},
+        {{"--n", "3", "--dfx", "400", "--dfy", "400"}, "would take too long"},
         {{"--generator", "lc", "--n", "2", "--dfx", "5000", "--dfy", "0"}, "too large for --generator lc"},
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--input", "/nonexistent/problem.txt"}, "cannot read /nonexistent/problem.txt"},
@@ -392,4 +401,215 @@ TEST(DizidaLift, Options) {
     EXPECT_EQ(statements(s1.out), statements(s2.out));
     EXPECT_NE(statements(s1.out), statements(s3.out));
     EXPECT_NE(s3.out.find("alpha := 17;"), std::string::npos);
+}
+
+// Whether s writes an exponent 1 ("^1" not followed by a digit).
+bool has_exponent_one(const std::string &s) {
+    for (size_t k = s.find("^1"); k != std::string::npos; k = s.find("^1", k + 1))
+        if (k + 2 >= s.size() || s[k + 2] < '0' || s[k + 2] > '9') return true;
+    return false;
+}
+
+TEST(DizidaLift, ReadableOutputReadsBackToTheSameFactors) {
+    // Random problems printed in each syntax and read back: the same problem, the same factors.
+    const std::vector<std::vector<std::string>> syntaxes = {{}, {"--signed"}, {"--format", "library"}};
+    const std::vector<std::vector<std::string>> configs = {
+        {"--n", "3", "--dfx", "4", "--dfy", "3", "--p", "1000003"},
+        {"--n", "2", "--dfx", "5", "--dfy", "2", "--p", "7", "--alpha", "3", "--algo", "quartic"},
+        {"--n", "4", "--dfx", "2", "--dfy", "2", "--generator", "lc", "--p", "9223372036854775783"},
+    };
+    int seed = 20;
+    for (const auto &cfg : configs)
+        for (const auto &syn : syntaxes) {
+            std::vector<std::string> args = cfg;
+            args.insert(args.end(), {"--seed", std::to_string(seed++), "--print"});
+            args.insert(args.end(), syn.begin(), syn.end());
+            ToolRun a = run_tool(args);
+            ASSERT_EQ(a.status, 0) << a.out << a.err;
+            if (syn.empty()) {
+                EXPECT_FALSE(has_exponent_one(a.out)) << a.out;
+                EXPECT_EQ(a.out.find("^0"), std::string::npos) << a.out;
+            }
+            if (!syn.empty() && syn[0] == "--format") {
+                EXPECT_TRUE(has_exponent_one(a.out)) << a.out;
+            }
+            ToolRun b = run_input(a.out, {"--algo", "both"});
+            ASSERT_EQ(b.status, 0) << a.out << b.out << b.err;
+            EXPECT_NE(b.out.find("the same as those given in the input"), std::string::npos) << b.out;
+        }
+    // The shapes of the readable syntax.
+    ToolRun r = run_input("p := 101; alpha := 3; A := x^2*y + x; F := [3*x + 1, x];");
+    EXPECT_NE(r.out.find("factors := [x*y + 1,\n  x];"), std::string::npos) << r.out;
+    ToolRun s = run_input("p := 101; alpha := 0; A := (x - 1)*(x + 1 - y); F := [x - 1, x + 1];", {"--signed"});
+    EXPECT_NE(s.out.find("factors := [x - 1,\n  x - y + 1];"), std::string::npos) << s.out;
+}
+
+TEST(DizidaLift, ProductsAndPowersInTheInputAreTheExpandedForm) {
+    struct Case {
+        const char *written, *expanded;
+    };
+    const Case cases[] = {
+        {"(x+y)*(x+2*y+1)", "x^2 + 3*x*y + 2*y^2 + x + y"},
+        {"(x - 1)^3*(y + 2)", "x^3*y + 2*x^3 - 3*x^2*y - 6*x^2 + 3*x*y + 6*x - y - 2"},
+        {"(x - 1)**3*(y + 2)", "x^3*y + 2*x^3 - 3*x^2*y - 6*x^2 + 3*x*y + 6*x - y - 2"},
+        {"-(x + y)^2 + 2*x*y", "-x^2 - y^2"},
+        {"2^3*x - (x*(y - 1))", "9*x - x*y"},
+        {"(2*x)^2 - 4*x**2 + (y - y)^5", "0"},
+        {"((x))^0 + (y^2)^2*x", "1 + x*y^4"},
+        {"(x + y)^2 - (x - y)^2", "4*x*y"},
+        // A flat start, then parentheses or a power of an integer in a later term.
+        {"x^2 + 2*x*(y + 1)", "x^2 + 2*x*y + 2*x"},
+        {"-3*x*y^2*(x - 1)^2 + 5", "-3*x^3*y^2 + 6*x^2*y^2 - 3*x*y^2 + 5"},
+        {"1 - 2 - x*2^2*y", "-1 - 4*x*y"},
+        {"y - x*(-x)", "y + x^2"},
+        {"-x*3 - (y)", "-3*x - y"},
+    };
+    for (const Case &c : cases) {
+        Bivar a = bivar_of(c.written, 101), b = bivar_of(c.expanded, 101);
+        EXPECT_TRUE(same(a, b)) << c.written << " vs " << c.expanded << ": " << format_readable(a, 101, true);
+    }
+    // A problem written as a product lifts to its factors.
+    ToolRun r = run_input("p := 101; alpha := 2; A := (x^2 + y*x + 1)*(x^2 + 3)^1; F := [(x + 1)**2, x^2 + 3];");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ToolRun t = run_input("p := 101; alpha := 2; A := x^4 + x^3*y + 4*x^2 + 3*x*y + 3; F := [x^2 + 2*x + 1, x^2 + 3];");
+    EXPECT_EQ(t.status, 0) << t.out << t.err;
+    EXPECT_EQ(statements(r.out), statements(t.out));
+    EXPECT_NE(r.out.find("factors := [x^2 + x*y + 1,\n  x^2 + 3];"), std::string::npos) << r.out;
+    // Expansion is bounded before the work: sizes, then the work of the products.
+    ToolRun big = run_input("p := 101; alpha := 0; A := (x + y)^100000; F := [x];");
+    EXPECT_EQ(big.status, 3);
+    EXPECT_NE(big.err.find("A is too large: expanding it gives degree 100000 in x and 100000 in y"), std::string::npos)
+        << big.err;
+    ToolRun work = run_input("p := 101; alpha := 0; A := (x + y + 1)^3000; F := [x];");
+    EXPECT_EQ(work.status, 3);
+    EXPECT_NE(work.err.find("expanding its products and powers would take more than"), std::string::npos) << work.err;
+}
+
+// Parses a JSON text with Python's reader and prints the values asked for, one a line.
+std::string json_query(const std::string &json, const std::string &expr) {
+    std::string path = temp_path("json");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << json;
+    }
+    std::string cmd = "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(" + expr + ")' " + path;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t k;
+    while (pipe && (k = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, k);
+    int st = pipe ? pclose(pipe) : -1;
+    unlink(path.c_str());
+    EXPECT_EQ(st, 0) << json;
+    return out;
+}
+
+TEST(DizidaLift, JsonResultIsReadByAJsonReader) {
+    ToolRun r = run_tool({"--n", "3", "--dfx", "3", "--dfy", "2", "--p", "1000003", "--json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(json_query(r.out, "d[\"p\"], d[\"verified\"], [l[\"status\"] for l in d[\"liftings\"]], len(d[\"factors\"])"),
+              "1000003 True ['verified', 'verified'] 3\n");
+    const char *text = "p := 101; alpha := 3; A := x^2*y + x; F := [3*x + 1, x];";
+    ToolRun f = run_input(text, {"--json", "--signed"});
+    ASSERT_EQ(f.status, 0) << f.out << f.err;
+    EXPECT_EQ(json_query(f.out, "d[\"alpha\"], d[\"factors\"], d[\"liftings\"][0][\"algorithm\"], d[\"verify_seconds\"] >= 0"),
+              "3 [[[1, 1, 1], [1, 0, 0]], [[1, 1, 0]]] cubic True\n");
+    ToolRun n = run_input(text, {"--json", "--no-verify"});
+    EXPECT_EQ(json_query(n.out, "d[\"verified\"], d[\"liftings\"][0][\"status\"], d[\"verify_seconds\"]"),
+              "False not verified None\n");
+    ToolRun bad = run_input("p := 101; alpha := 1; A := x^2 - y; F := [x - 1, x + 1];", {"--json"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(json_query(bad.out, "d[\"verified\"], d[\"factors\"], d[\"liftings\"][0][\"status\"]"), "False None failed\n");
+}
+
+TEST(DizidaLift, NoVerifyAndForce) {
+    ToolRun r = run_tool({"--n", "3", "--dfx", "4", "--dfy", "4", "--no-verify"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(count(r.out, "  not verified\n"), 2) << r.out;
+    EXPECT_EQ(r.out.find("verify:"), std::string::npos) << r.out;
+    ToolRun v = run_tool({"--n", "3", "--dfx", "4", "--dfy", "4"});
+    EXPECT_NE(v.out.find("verify:   "), std::string::npos) << v.out;
+
+    // A verification estimated too long is refused with the estimate; --force waives it, and
+    // the next check speaks (these images do not fit A).
+    const char *big = "p := 1000003; alpha := 0; A := x^3000*y^3000 + x^3000 + 1; F := [x^1500, x^1500 + 1];";
+    ToolRun a = run_input(big);
+    EXPECT_EQ(a.status, 3);
+    EXPECT_NE(a.err.find("would take too long (about "), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("--force runs it anyway"), std::string::npos) << a.err;
+    ToolRun b = run_input(big, {"--force"});
+    EXPECT_EQ(b.status, 3);
+    EXPECT_NE(b.err.find("the product of the images is not A(x, alpha)"), std::string::npos) << b.err;
+
+    // Sizes for which no lifting applies are refused before the problem is made, with why.
+    ToolRun s = run_tool({"--n", "200", "--dfx", "1", "--dfy", "5"});
+    EXPECT_EQ(s.status, 3);
+    EXPECT_NE(s.err.find("quartic: the problem is too large: the quartic lifting would take minutes (about"),
+              std::string::npos)
+        << s.err;
+    EXPECT_NE(s.err.find("cubic: the problem is too large for the cubic lifting's workspace ("), std::string::npos)
+        << s.err;
+    EXPECT_EQ(s.out, "");
+    ToolRun w = run_tool({"--n", "1000", "--dfx", "20", "--dfy", "0", "--algo", "cubic"});
+    EXPECT_EQ(w.status, 3);
+    EXPECT_NE(w.err.find("no requested lifting applies to this problem (cubic: "), std::string::npos) << w.err;
+}
+
+TEST(DizidaLift, NewMessages) {
+    // The cubic lifting at p <= m with no step to make (dz = 0) runs.
+    ToolRun c = run_input("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];", {"--algo", "cubic"});
+    EXPECT_EQ(c.status, 0) << c.out << c.err;
+    EXPECT_NE(c.out.find("factors := [x,\n  x + 1];"), std::string::npos) << c.out;
+    // A zero A is refused before any lifting.
+    ToolRun z = run_input("p := 101; alpha := 0; A := (x + 1) - (1 + x); F := [x, x + 1];");
+    EXPECT_EQ(z.status, 3);
+    EXPECT_NE(z.err.find("not a valid lifting problem: A is zero"), std::string::npos) << z.err;
+    // The system's reason for an input that cannot be read.
+    ToolRun d = run_tool({"--input", "/tmp"});
+    EXPECT_EQ(d.status, 2);
+    EXPECT_NE(d.err.find("cannot read /tmp: Is a directory"), std::string::npos) << d.err;
+    // Control characters of a file name are escaped in the report and in messages.
+    std::string path = temp_path("tab\tbell\a");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "p := 7; alpha := 2; A := x^2 + x*y; F := [x, x + 2];";
+    }
+    ToolRun e = run_tool({"--input", path});
+    unlink(path.c_str());
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.out.find("tab\\tbell\\x07"), std::string::npos) << e.out;
+    EXPECT_EQ(e.out.find('\a'), std::string::npos);
+    EXPECT_EQ(e.out.find('\t'), std::string::npos);
+    // -h and -V.
+    ToolRun h = run_tool({"-h"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_NE(h.out.find("monic factors"), std::string::npos);
+    EXPECT_NE(h.out.find("factors whose leading coefficient"), std::string::npos);
+    EXPECT_EQ(h.out.find("createProblem"), std::string::npos);
+    EXPECT_EQ(h.out.find("n = 2"), std::string::npos);
+    ToolRun v = run_tool({"-V"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("dizida-lift ", 0), 0u) << v.out;
+}
+
+// Out of memory while lifting or printing: standard output stays valid input or empty, and
+// the failure is told on standard error. (Not under the address sanitizer, which cannot run
+// in a small address space.)
+TEST(DizidaLift, OutOfMemoryLeavesStandardOutputEmpty) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs a large address space";
+#else
+    std::string out = temp_path("oom-out"), err = temp_path("oom-err");
+    for (int kib : {60000, 120000}) {
+        std::string cmd = "ulimit -v " + std::to_string(kib) + "; exec " + std::string(DZ_LIFT_TOOL) +
+                          " --n 8 --dfx 50 --dfy 50 --print >" + out + " 2>" + err;
+        int st = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 1) << slurp(err);
+        EXPECT_EQ(slurp(out), "") << kib;
+        EXPECT_NE(slurp(err).find("out of memory"), std::string::npos) << slurp(err);
+    }
+    unlink(out.c_str());
+    unlink(err.c_str());
+#endif
 }

@@ -120,6 +120,20 @@ TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
         ASSERT_TRUE(pq.ok) << pq.error;
         EXPECT_FALSE(pq.quartic);
         EXPECT_NE(pq.quartic_why.find("the quartic lifting would take minutes"), std::string::npos) << pq.quartic_why;
+        EXPECT_NE(pq.quartic_why.find("(about "), std::string::npos) << pq.quartic_why;
+        EXPECT_NE(pq.quartic_why.find("--force runs it anyway"), std::string::npos) << pq.quartic_why;
+        // --force waives limits on time, not those on memory.
+        Plan forced = check_problem(q, true);
+        ASSERT_TRUE(forced.ok) << forced.error;
+        EXPECT_TRUE(forced.quartic) << forced.quartic_why;
+        Plan big = pq;
+        big.dx = 20000;
+        big.dy = 2000;
+        plan_sizes(big, q.p, true);
+        EXPECT_FALSE(big.quartic);
+        EXPECT_NE(big.quartic_why.find("the quartic lifting's memory"), std::string::npos) << big.quartic_why;
+        EXPECT_FALSE(big.cubic);
+        EXPECT_NE(big.cubic_why.find("GiB, at most 2.0 GiB"), std::string::npos) << big.cubic_why;
     }
     {
         Problem q;
@@ -141,12 +155,19 @@ TEST(Check, ValidProblemsAndTheLiftingsThatApply) {
         EXPECT_NE(pc.cubic_why.find("the cubic lifting would take minutes"), std::string::npos) << pc.cubic_why;
     }
 
-    // p = 2 is too small for the interpolation of the cubic lifting at dx = 2 (points 0, 1, -1).
-    Problem g = from_text("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];");
+    // p = 2 is too small for the interpolation of the cubic lifting at dx = 2 (points 0, 1,
+    // -1), which it needs only when there is a step to make (dz > 0).
+    Problem g = from_text("p := 2; alpha := 0; A := x^2 + x + y; F := [x, x + 1];");
     Plan pg = check_problem(g);
     ASSERT_TRUE(pg.ok) << pg.error;
+    EXPECT_EQ(pg.dz, 1);
     EXPECT_FALSE(pg.cubic);
     EXPECT_NE(pg.cubic_why.find("p > 2"), std::string::npos);
+    Problem g0 = from_text("p := 2; alpha := 0; A := x^2 + x; F := [x, x + 1];");
+    Plan pg0 = check_problem(g0);
+    ASSERT_TRUE(pg0.ok) << pg0.error;
+    EXPECT_EQ(pg0.dz, 0);
+    EXPECT_TRUE(pg0.cubic) << pg0.cubic_why;
 }
 
 TEST(Check, RejectedProblems) {
@@ -171,9 +192,9 @@ TEST(Check, RejectedProblems) {
         // The pair is named when only the first and the last share a factor.
         {"p := 101; alpha := 0; A := x^3 + 4*x^2 + 5*x + 2 + y; F := [x + 1, x + 2, x + 1];",
          "images 1 and 3 are not coprime"},
-        // The product of the lifted factors, 179^4 coefficient products, would take too long.
-        {"p := 101; alpha := 0; A := x^356*y^356 + x^356 + 1; F := [x^178, x^178 + 1];",
-         "verifying the factors of A (degree 356 in x and 356 in y, 2 factors) would take too long"},
+        // The product of the lifted factors would take too long, even by interpolation.
+        {"p := 1000003; alpha := 0; A := x^3000*y^3000 + x^3000 + 1; F := [x^1500, x^1500 + 1];",
+         "verifying the factors of A (degree 3000 in x and 3000 in y, 2 factors) would take too long (about "},
     };
     for (const Case &c : cases) {
         Problem pr = from_text(c.text);
@@ -181,6 +202,9 @@ TEST(Check, RejectedProblems) {
         EXPECT_FALSE(pl.ok) << c.text;
         EXPECT_NE(pl.error.find(c.message), std::string::npos) << c.text << " -> " << pl.error;
     }
+    // force waives the limit on time: the next check speaks.
+    Problem big = from_text("p := 1000003; alpha := 0; A := x^3000*y^3000 + x^3000 + 1; F := [x^1500, x^1500 + 1];");
+    EXPECT_NE(check_problem(big, true).error.find("the product of the images is not A(x, alpha)"), std::string::npos);
     // Checked for problems made elsewhere too: alpha outside [0, p).
     Problem q = from_text("p := 101; alpha := 0; A := x^2 + x; F := [x, x + 1];");
     q.alpha = 101;
@@ -228,4 +252,64 @@ TEST(Print, TheLibrarysSyntax) {
     EXPECT_EQ(format_bivar(Bivar()), "0");
     b.c = {1, 2, 3, 4};
     EXPECT_EQ(format_bivar(b, 10, "  "), "4*x^1*y^1+\n  3*x^0*y^1+\n  2*x^1*y^0+\n  1");
+}
+
+TEST(Print, TheReadableSyntax) {
+    const int64_t p = 101;
+    auto bv = [](int dx, int dy, std::vector<int64_t> c) {
+        Bivar b;
+        b.dx = dx;
+        b.dy = dy;
+        b.c = std::move(c);
+        return b;
+    };
+    struct Case {
+        Bivar b;
+        const char *plain, *symmetric;
+    };
+    const Case cases[] = {
+        {bv(1, 1, {1, 0, 0, 1}), "x*y + 1", "x*y + 1"},
+        {bv(2, 1, {5, 0, 3, 4, 0, 0}), "3*x^2 + 4*y + 5", "3*x^2 + 4*y + 5"},
+        {bv(2, 1, {5, 0, 3, 100, 0, 0}), "3*x^2 + 100*y + 5", "3*x^2 - y + 5"},
+        {bv(1, 0, {1, 100}), "100*x + 1", "-x + 1"},
+        {bv(1, 0, {100, 1}), "x + 100", "x - 1"},
+        {bv(1, 1, {0, 0, 0, 51}), "51*x*y", "-50*x*y"},
+        {bv(1, 1, {0, 0, 0, 50}), "50*x*y", "50*x*y"},
+        {bv(0, 2, {0, 0, 7}), "7*y^2", "7*y^2"},
+        {Bivar(), "0", "0"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(format_readable(c.b, p, false), c.plain);
+        EXPECT_EQ(format_readable(c.b, p, true), c.symmetric);
+    }
+    EXPECT_EQ(format_readable_poly({1, 0, 3}, p, false), "3*x^2 + 1");
+    EXPECT_EQ(format_readable_poly({100, 1}, p, true), "x - 1");
+    EXPECT_EQ(format_readable_poly({}, p, true), "0");
+    // p = 2: 1 is its own symmetric residue.
+    EXPECT_EQ(format_readable_poly({1, 1}, 2, true), "x + 1");
+    // Lines are broken before a sign, the continuation indented.
+    EXPECT_EQ(format_readable(bv(1, 1, {1, 2, 3, 4}), p, true, 12, "  "), "4*x*y + 2*x\n  + 3*y + 1");
+}
+
+// Random polynomials in either readable syntax, with or without line breaks, read back.
+TEST(Print, ReadableSyntaxReadsBack) {
+    dztest::Rng rng(21);
+    for (int64_t p : {2LL, 3LL, 101LL, 4611686018427387847LL, 9223372036854775783LL}) {
+        for (int trial = 0; trial < 30; ++trial) {
+            Bivar a;
+            a.dx = (int)rng.below(6);
+            a.dy = (int)rng.below(6);
+            a.c.resize((size_t)(a.dx + 1) * (a.dy + 1));
+            for (auto &w : a.c) w = rng.below(3) ? rng.residue(p) : 0;
+            trim(a);
+            const bool sym = rng.below(2) == 0;
+            const size_t wrap = rng.below(2) ? 0 : 16;
+            std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := " +
+                               format_readable(a, p, sym, wrap, "    ") + "; F := [x];";
+            ProblemText pt;
+            Diagnostic d;
+            ASSERT_TRUE(read_problem(text, pt, d)) << text << "\n" << d.message;
+            EXPECT_TRUE(same(pt.A, a)) << text;
+        }
+    }
 }

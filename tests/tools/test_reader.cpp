@@ -108,13 +108,13 @@ TEST(Reader, FreeFormAndReduction) {
 }
 
 TEST(Reader, StatementsInAnyOrderWithFactors) {
-    const std::string text = "factors := [x + y, x - 2];\nF := [x^1, 1*x^1+99];\nA := (0);\n";
+    const std::string text = "factors := [x + y, x - 2];\nF := [x^1, 1*x^1+99];\nA := (0;\n";
     ProblemText pt;
     Diagnostic d;
-    // Parentheses are not part of the syntax.
+    // A parenthesis left open.
     EXPECT_FALSE(read_problem(text, pt, d));
     EXPECT_EQ(d.pos.line, 3);
-    EXPECT_EQ(d.pos.col, 6);
+    EXPECT_EQ(d.pos.col, 8);
     const std::string ok = "factors := [x + y, x - 2];\nF := [x^1, 1*x^1+99];\nA := x^2 + x*y;\nalpha := 0;\np := 101;";
     ASSERT_TRUE(read_problem(ok, pt, d)) << d.message;
     ASSERT_TRUE(pt.has_factors);
@@ -147,16 +147,16 @@ TEST(Reader, MalformedInputsArePositioned) {
         {"p := 101;\nA := x^2 + 3x;", 2, 13, 2, "expected '*', '+', '-' or ';', found 'x'"},
         {"p := 101;\nA := x^y;", 2, 8, 2, "expected an exponent (a non-negative integer) after '^', found 'y'"},
         {"p := 101;\nA := x^-1;", 2, 8, 2, "expected an exponent"},
-        {"p := 101;\nA := z;", 2, 6, 2, "expected a number, x or y, found 'z'"},
-        {"p := 101;\nA := x +;", 2, 9, 2, "expected a number, x or y, found ';'"},
+        {"p := 101;\nA := z;", 2, 6, 2, "expected a number, x, y or '(', found 'z'"},
+        {"p := 101;\nA := x +;", 2, 9, 2, "expected a number, x, y or '(', found ';'"},
         {"p := 101;\nA := x^1000001;", 2, 8, 2, "exponent too large"},
         {"p := 101;\nA := x^600000*x^600000;", 2, 6, 2, "exponent too large"},
-        {"p := 101;\nF := [x, ];", 2, 10, 2, "expected a number, x or y, found ']'"},
+        {"p := 101;\nF := [x, ];", 2, 10, 2, "expected a number, x, y or '(', found ']'"},
         {"p := 101;\nF := [x x];", 2, 9, 2, "expected '*', '+', '-', ',' or ']', found 'x'"},
         {"p := 101;\nF := [x;", 2, 8, 2, "expected '*', '+', '-', ',' or ']', found ';'"},
         {"p := 101;\nF := [x] x;", 2, 10, 2, "expected ';' after the list given to 'F'"},
-        {"p := 101;\nA := 1\x01;", 2, 7, 2, "unexpected character the byte 0x01"},
-        {"p := 101;\nA := 1 \xc3\xa9;", 2, 8, 2, "the byte 0xc3"},
+        {"p := 101;\nA := 1\x01;", 2, 7, 2, "unexpected character (byte 0x01, a control character)"},
+        {"p := 101;\nA := 1 \xc3\xa9;", 2, 8, 2, "unexpected character (byte 0xc3, outside ASCII)"},
         {"B := 1;", 1, 1, 2, "unknown name 'B' (expected p, alpha, A, F or factors)"},
         {"p := 5;\np := 7;", 2, 1, 2, "'p' is given twice (first at line 1, column 1)"},
         {"p := x;", 1, 6, 2, "expected an integer for p, found a term with x, y or a product"},
@@ -327,4 +327,141 @@ TEST(Reader, FuzzedMutationsParseOrArePositioned) {
     // The mutations reach both outcomes.
     EXPECT_GT(parsed, 100);
     EXPECT_GT(rejected, 1000);
+}
+
+// a + b, trimmed.
+Bivar add(const Bivar &a, const Bivar &b, int64_t p) {
+    Bivar c;
+    c.dx = std::max(a.dx, b.dx);
+    c.dy = std::max(a.dy, b.dy);
+    if (c.dx < 0) return Bivar();
+    c.c.assign((size_t)(c.dx + 1) * (c.dy + 1), 0);
+    for (const Bivar *t : {&a, &b})
+        for (int j = 0; j <= t->dy; ++j)
+            for (int i = 0; i <= t->dx; ++i) {
+                int64_t &w = c.c[(size_t)j * (c.dx + 1) + i];
+                w = addmod(w, t->at(i, j), p);
+            }
+    trim(c);
+    return c;
+}
+
+// Products, powers and parentheses against the schoolbook product of the parts: random
+// polynomials f, g, h written as "(f)*(g)^k - h" and variants.
+TEST(Reader, ProductsAndPowersExpand) {
+    dztest::Rng rng(31);
+    for (int64_t p : {2LL, 101LL, 4611686018427387847LL}) {
+        for (int trial = 0; trial < 25; ++trial) {
+            Bivar f, g, h;
+            for (Bivar *b : {&f, &g, &h}) {
+                b->dx = (int)rng.below(4);
+                b->dy = (int)rng.below(3);
+                b->c = rng.vec((b->dx + 1) * (b->dy + 1), p);
+                trim(*b);
+            }
+            const int k = (int)rng.below(4);
+            Bivar gk;
+            gk.dx = gk.dy = 0;
+            gk.c = {1 % p};
+            for (int e = 0; e < k; ++e) gk = bivar_mul(gk, g, p);
+            trim(gk);
+            Bivar want = bivar_mul(f, gk, p);
+            // want - h, through the dense words.
+            Bivar diff;
+            diff.dx = std::max(want.dx, h.dx);
+            diff.dy = std::max(want.dy, h.dy);
+            if (diff.dx >= 0) {
+                diff.c.assign((size_t)(diff.dx + 1) * (diff.dy + 1), 0);
+                for (int j = 0; j <= want.dy; ++j)
+                    for (int i = 0; i <= want.dx; ++i) diff.c[(size_t)j * (diff.dx + 1) + i] = want.at(i, j);
+                for (int j = 0; j <= h.dy; ++j)
+                    for (int i = 0; i <= h.dx; ++i) {
+                        int64_t &w = diff.c[(size_t)j * (diff.dx + 1) + i];
+                        w = submod(w, h.at(i, j), p);
+                    }
+                trim(diff);
+            }
+            const char *pow = rng.below(2) ? "^" : "**";
+            std::string text = "p := " + std::to_string(p) + "; alpha := 0; A := (" + format_bivar(f) + ")*(" +
+                               format_readable(g, p, rng.below(2) == 0) + ")" + pow + std::to_string(k) + " - (" +
+                               format_bivar(h) + "); F := [x];";
+            ProblemText pt;
+            Diagnostic d;
+            ASSERT_TRUE(read_problem(text, pt, d)) << text << "\n" << d.message;
+            EXPECT_TRUE(same(pt.A, diff)) << text;
+            // A flat start: "h + f*(g)^k" in the library's syntax reads as h + (f - f0) + f0*g^k,
+            // f0 the constant term of f (the last term written, the only one the product takes).
+            std::string flat_first = "p := " + std::to_string(p) + "; alpha := 0; A := " + format_bivar(h) + " + " +
+                                     format_bivar(f) + "*(" + format_bivar(g) + ")" + pow + std::to_string(k) +
+                                     "; F := [x];";
+            ASSERT_TRUE(read_problem(flat_first, pt, d)) << flat_first << "\n" << d.message;
+            Bivar f0, rest = f;
+            if (!f.zero()) {
+                f0.dx = f0.dy = 0;
+                f0.c = {f.c[0]};
+                rest.c[0] = 0;
+                trim(f0);
+                trim(rest);
+            }
+            Bivar want2 = add(add(h, rest, p), bivar_mul(f0, gk, p), p);
+            EXPECT_TRUE(same(pt.A, want2)) << flat_first;
+        }
+    }
+}
+
+TEST(Reader, PowersAndParenthesesTheirMessages) {
+    struct Case {
+        const char *text;
+        int line, col, status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"p := 101;\nA := x**2**3;", 2, 10, 2,
+         "found '**' (a power cannot be raised again without parentheses: write (x^2)^3)"},
+        {"p := 101;\nA := (x + 1)^2^2;", 2, 15, 2, "a power cannot be raised again"},
+        {"p := 101;\nA := x**y;", 2, 9, 2, "expected an exponent (a non-negative integer) after '**', found 'y'"},
+        {"p := 101;\nA := (x + 1;", 2, 12, 2, "expected '*', '+', '-' or ')', found ';'"},
+        {"p := 101;\nA := x + 1);", 2, 11, 2, "expected '*', '+', '-' or ';', found ')'"},
+        {"p := 101;\nA := ();", 2, 7, 2, "expected a number, x, y or '(', found ')'"},
+        {"p := 101;\nA := (x + 1)^1000001;", 2, 14, 2, "exponent too large"},
+        {"p := (101);", 1, 6, 2, "expected an integer for p, found an expression with parentheses or powers"},
+        {"p := 101; alpha := 2^3;", 1, 20, 2, "alpha is written as a plain integer"},
+        {"p := 101; alpha := 0; A := (x + y)^5000; F := [x];", 1, 35, 3,
+         "A is too large: expanding it gives degree 5000 in x and 5000 in y, more than 16777216 coefficients"},
+        {"p := 101; alpha := 0; A := x; F := [(x + y)^2];", 1, 37, 2,
+         "expected a polynomial in x for image 1 of F, found one with y"},
+        {"p := 101; alpha := 0; A := (x + y + 1)^1000; F := [x];", 1, 39, 3,
+         "expanding its products and powers would take more than"},
+        // A flat term before a parenthesis is held to the dense limit like any other.
+        {"p := 101; alpha := 0; A := x^1000000*y^1000000 + (x); F := [x];", 1, 28, 3,
+         "A is too large: expanding it gives degree 1000000 in x and 1000000 in y"},
+    };
+    for (const Case &c : cases) {
+        ProblemText pt;
+        Diagnostic d;
+        EXPECT_FALSE(read_problem(c.text, pt, d)) << c.text;
+        EXPECT_EQ(d.pos.line, c.line) << c.text << " -> " << d.message;
+        EXPECT_EQ(d.pos.col, c.col) << c.text << " -> " << d.message;
+        EXPECT_EQ(d.status, c.status) << c.text << " -> " << d.message;
+        EXPECT_NE(d.message.find(c.message), std::string::npos) << c.text << " -> " << d.message;
+    }
+    // Sums of large parts are counted too: 200 parts of 16 million words each.
+    std::string sums = "p := 101; alpha := 0; A := 0";
+    for (int k = 0; k < 200; ++k) sums += " + (x^4000*y^4000 + 1)";
+    sums += "; F := [x];";
+    {
+        ProblemText pt;
+        Diagnostic d;
+        EXPECT_FALSE(read_problem(sums, pt, d));
+        EXPECT_EQ(d.status, 3);
+        EXPECT_NE(d.message.find("expanding its products and powers would take more than"), std::string::npos)
+            << d.message;
+    }
+    // Deep nesting is read without recursion.
+    std::string deep = "p := 101; alpha := 0; A := " + std::string(100000, '(') + "x" + std::string(100000, ')') +
+                       "; F := [x];";
+    ProblemText pt;
+    Diagnostic d;
+    ASSERT_TRUE(read_problem(deep, pt, d)) << d.message;
+    EXPECT_EQ(pt.A.dx, 1);
 }
