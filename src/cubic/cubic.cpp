@@ -11,6 +11,7 @@
 #include "dizida2.h"
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "internal/message.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
@@ -40,7 +41,11 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
                       int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
                       CubicStats *stats) {
     if (n < 2) {
-        printf("This algorithm requires n >= 2");
+        message("This algorithm requires n >= 2");
+        return -1;
+    }
+    if (dy < 0) { // A = 0 is the product of no factors of degree dfx
+        message("Error: A is zero, there is nothing to lift\n");
         return -1;
     }
     const int64_t P = (int64_t)p;
@@ -80,7 +85,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     // that the interpolation of every lifting step is meaningless (wrong factors could come
     // back as a success). Without a step (dz = 0) the images are the answer.
     if (dz >= 1 && p <= (uint64_t)m) {
-        printf("Error: the lifting needs p > %d to interpolate at %d distinct points\n", m, m + 1);
+        message("Error: the lifting needs p > %d to interpolate at %d distinct points\n", m, m + 1);
         return -1;
     }
     const int64_t npts = m + 1, nnodes = (int64_t)ts * npts;
@@ -180,7 +185,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
 
     // The tables of the Diophantine solver.
     if (MultiEEA(normF, dfx, n, R.Q, scratch, P) != 0) {
-        printf("The input factors are not coprime");
+        message("The input factors are not coprime");
         return -1;
     }
     generateGcdexS(normF, n, dfx, R.Q, dx, R.S, dS, scratch, P);
@@ -190,9 +195,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     if (alpha != 0) shift_y(aShift, dx, dy, (int64_t)alpha, scratch, P);
 
     // Seeds of the trees: the rows 0 at every point, and coefficient 0 of every inner node.
-    fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
+    fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd, true);
     for (int64_t j = 0; j < npts; j++)
-        get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, pinv, seriesEnd);
+        get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, pinv, seriesEnd, true);
 
     int64_t *ck = R.ck, *U = R.U, *interp = R.interp, *pv = R.pointValues;
     // Products of residues that a 128-bit sum takes without overflow (at least 4).
@@ -208,7 +213,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
             }
         else
             for (int64_t j = 0; j < npts; j++)
-                pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, seriesEnd);
+                pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, seriesEnd, true);
         LagInterpEval(R.lagTable, pv, interp, m, scratch, p, &counterInterp);
 
         // The coefficient of y^k of lc^(n-1)*A, less that of the product.
@@ -264,7 +269,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
             }
         if (zero && lck == 0) continue;
         if (!zero && sumDeg == dz) {
-            printf("Error: c_k != 0 when the sum of degrees is equal to dz\n\n");
+            message("Error: c_k != 0 when the sum of degrees is equal to dz\n\n");
             return -1;
         }
 
@@ -274,7 +279,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         // Row k of every factor; a row beyond what the factor blocks hold means that the
         // input does not lift.
         if (k > 2 * dy) {
-            printf("Error: the lifting needs row %d, beyond the room of the factors\n", k);
+            message("Error: the lifting needs row %d, beyond the room of the factors\n", k);
             return -1;
         }
         for (int j = 0; j < n; j++) {
@@ -302,9 +307,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
         // within dz, the budget of the series area.
         if (sumDeg > dz) break;
 
-        fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
+        fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd, true);
         for (int64_t j = 0; j < npts; j++)
-            propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, U, seriesEnd);
+            propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, U, seriesEnd, true);
         // With the degrees at dz no row can be written any more without failing (a new row
         // raises the sum above dz, and the loop stops before the trees see it): the rest of
         // every root series is fixed, and is formed at once.
@@ -320,7 +325,7 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     }
 
     if (sumDeg != dz) {
-        printf("Error: sum of degrees not equal to %d\n", dz);
+        message("Error: sum of degrees not equal to %d\n", dz);
         return -1;
     }
 

@@ -17,11 +17,15 @@ const uint64_t kExactBound = (uint64_t)1 << 50; // below it, sums of products ne
 // than half of the schoolbook product is formed as a whole product (polmul64s, Karatsuba).
 const int64_t kWholeProduct = 128;
 
-// Grows a node so that it can hold index need (capacity 2^(log2N(need) + 1) when it must
-// move); the common case, room enough, stays inline.
-inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, const int64_t *end) {
+// Grows a node so that it can hold index need; the common case, room enough, stays inline.
+// A node that must move receives 2^(log2N(need) + 1) words (the rule of the exported
+// routines), or, when tight, the smallest power of two above need (the lifting's rule: the
+// two agree whenever need is a power of two, that is for a series that grows one degree at
+// a time, and the tight one keeps a series that jumps within the series area).
+inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, const int64_t *end,
+                     bool tight) {
     if (*cap > need) return V;
-    return extend_space(V, cursor, cap, need, dV, log2N(need) + 1, end);
+    return extend_space(V, cursor, cap, need, dV, tight ? log2N(need + 1) : log2N(need) + 1, end);
 }
 
 // Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
@@ -61,14 +65,15 @@ inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, cons
 
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
                const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
-               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end) {
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end,
+               bool tight) {
     if (n <= 0) return;
     const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
     // The point x = 0 takes the constant terms.
     for (int j = 0; j < n; j++) {
         int64_t c = L[j * block + (int64_t)k * (dx + 1)];
         if (c == 0) continue;
-        nodes[j] = grow(nodes[j], cursor, &capacities[j], k, nodeDegs[j], end);
+        nodes[j] = grow(nodes[j], cursor, &capacities[j], k, nodeDegs[j], end, tight);
         nodeDegs[j] = k;
         nodes[j][k] = c;
     }
@@ -80,8 +85,8 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
         for (int j = 0; j < n; j++) {
             if (degY[j] != k) continue;
             int64_t ip = bp + j, im = bm + j;
-            nodes[ip] = grow(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], end);
-            nodes[im] = grow(nodes[im], cursor, &capacities[im], k, nodeDegs[im], end);
+            nodes[ip] = grow(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], end, tight);
+            nodes[im] = grow(nodes[im], cursor, &capacities[im], k, nodeDegs[im], end, tight);
             nodeDegs[ip] = k;
             nodeDegs[im] = k;
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
@@ -99,11 +104,11 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
 
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
                    int k, uint64_t p, const int64_t *end) {
-    return get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, recip1((int64_t)p), end);
+    return get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, recip1((int64_t)p), end, false);
 }
 
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
-                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end) {
+                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end, bool tight) {
     int root = 0;
     if (n > 1) {
         int64_t *cur = cursor; // growth here is not reported to the caller
@@ -114,7 +119,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 const int left = b + 2 * l, right = left + 1, par = top + l;
                 const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
                 const int64_t need = dl + dr;
-                nodes[par] = grow(nodes[par], &cur, &capacities[par], need, nodeDegs[par], end);
+                nodes[par] = grow(nodes[par], &cur, &capacities[par], need, nodeDegs[par], end, tight);
                 nodeDegs[par] = need;
                 if (need >= k) {
                     int lo = (int)(k - dr > 0 ? k - dr : 0);
@@ -127,7 +132,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 const int last = top - 1, par = top + c / 2;
                 const int64_t d = nodeDegs[last];
                 nodes[par] =
-                    grow(nodes[par], &cur, &capacities[par], d, nodeDegs[par], end);
+                    grow(nodes[par], &cur, &capacities[par], d, nodeDegs[par], end, tight);
                 nodeDegs[par] = d;
                 if (d >= k) nodes[par][k] = nodes[last][k];
             }
@@ -139,7 +144,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
 }
 
 void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
-               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end) {
+               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end, bool tight) {
     const int64_t P = (int64_t)p;
     for (int i = 0; i < n; i++) delta[i] = nodeDegs[i] == k ? nodes[i][k] : 0;
     int b = 0;
@@ -156,7 +161,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
                 dlt = acc.reduce_rec(p, pr);
             }
             const int64_t need = nodeDegs[left] + nodeDegs[right];
-            nodes[par] = grow(nodes[par], cursor, &capacities[par], need, nodeDegs[par], end);
+            nodes[par] = grow(nodes[par], cursor, &capacities[par], need, nodeDegs[par], end, tight);
             nodeDegs[par] = need;
             if (need >= k) nodes[par][k] = add_mod(nodes[par][k], dlt, P);
             delta[l] = dlt;
@@ -165,7 +170,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             const int last = top - 1, par = top + c / 2;
             const int64_t d = nodeDegs[last];
             delta[c / 2] = delta[c - 1];
-            nodes[par] = grow(nodes[par], cursor, &capacities[par], d, nodeDegs[par], end);
+            nodes[par] = grow(nodes[par], cursor, &capacities[par], d, nodeDegs[par], end, tight);
             nodeDegs[par] = d;
             if (d >= k) nodes[par][k] = nodes[last][k];
         }
