@@ -92,6 +92,13 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
                       int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
                       CubicStats *stats);
 
+// HenselLiftCubicThreads with its choice of team size exposed: with chooseTeam (the exported
+// routine) the team is limited by the size of the problem and the usable cores; without,
+// it has exactly `threads` threads (the tests run teams larger than the machine).
+int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                              int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p, int threads,
+                              bool chooseTeam, CubicStats *stats);
+
 } // namespace dz
 
 #endif // DZ_CUBIC_INTERNAL_H

@@ -4,6 +4,7 @@
 // new coefficient of every inner node, and the propagation adds the effect of the new leaf
 // coefficients to the inner nodes.
 #include "cubic/cubic_internal.h"
+#include "cubic/state.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "lift/kernels/products.h"
@@ -99,6 +100,44 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             nodes[ip][k] = add_mod(E, s, (int64_t)p);
             nodes[im][k] = sub_mod(E, s, (int64_t)p);
         }
+    }
+}
+
+void fast_eval_pair(CubicState &S, int g, int k) {
+    const int n = S.n;
+    const int64_t ts = S.ts;
+    int64_t *caps = S.R.capacities, *degs = S.R.nodeDegs;
+    if (g == 0) {
+        const int64_t *end = S.slice_end(0);
+        for (int j = 0; j < n; j++) {
+            int64_t c = S.L[j * S.block + (int64_t)k * S.row];
+            if (c == 0) continue;
+            S.nodes[j] = grow(S.nodes[j], &S.cursors[0], &caps[j], k, degs[j], end, true);
+            degs[j] = k;
+            S.nodes[j][k] = c;
+        }
+        return;
+    }
+    const int64_t *w = S.R.powers + (int64_t)(g - 1) * (S.dfx + 1);
+    const int64_t pp = 2 * g - 1, pm = 2 * g;
+    const int64_t bp = pp * ts, bm = pm * ts;
+    const int64_t *endp = S.slice_end(pp), *endm = S.slice_end(pm);
+    for (int j = 0; j < n; j++) {
+        if (S.degY[j] != k) continue;
+        const int64_t ip = bp + j, im = bm + j;
+        S.nodes[ip] = grow(S.nodes[ip], &S.cursors[pp], &caps[ip], k, degs[ip], endp, true);
+        S.nodes[im] = grow(S.nodes[im], &S.cursors[pm], &caps[im], k, degs[im], endm, true);
+        degs[ip] = k;
+        degs[im] = k;
+        const int64_t *r = S.L + j * S.block + (int64_t)k * S.row;
+        int64_t E, O;
+        if (S.p < kExactBound)
+            even_odd<false>(r, S.degRow[j], w, S.p, S.pinv, E, O);
+        else
+            even_odd<true>(r, S.degRow[j], w, S.p, S.pinv, E, O);
+        int64_t s = mulrec(O, g, S.pinv);
+        S.nodes[ip][k] = add_mod(E, s, S.P);
+        S.nodes[im][k] = sub_mod(E, s, S.P);
     }
 }
 
