@@ -163,7 +163,7 @@ void setup_shift(CubicState &S, PhaseRunner &run) {
     memcpy(aShift, S.A, (size_t)(S.row * (S.dy + 1)) * sizeof(int64_t));
     if (S.alpha == 0) return;
     if (run.workers() == 1 || S.dy == 0) {
-        shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
+        cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
         return;
     }
     const int64_t width = 32, blocks = (S.row + width - 1) / width, rows = S.dy + 1;
@@ -171,7 +171,7 @@ void setup_shift(CubicState &S, PhaseRunner &run) {
         int64_t *pack = S.workerArea + (int64_t)worker * S.workerWords;
         const int64_t c0 = b * width, w = S.row - c0 < width ? S.row - c0 : width;
         for (int64_t r = 0; r < rows; r++) memcpy(pack + r * w, aShift + r * S.row + c0, (size_t)w * sizeof(int64_t));
-        shift_y(pack, (int)w - 1, S.dy, (int64_t)S.alpha, nullptr, S.P); // narrow: in place
+        cubic_shift_y(pack, (int)w - 1, S.dy, (int64_t)S.alpha, nullptr, S.P); // narrow: in place
         for (int64_t r = 0; r < rows; r++) memcpy(aShift + r * S.row + c0, pack + r * w, (size_t)w * sizeof(int64_t));
     });
 }
@@ -232,21 +232,19 @@ void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
             pv[j] = get_coeff3(S.nodes + j * ts, S.cursors[j], S.R.capacities + j * ts, degs + j * ts, S.n, k, S.p,
                                S.pinv, S.slice_end(j), true);
         });
-    if (run.workers() == 1) {
-        int64_t counter = 0;
-        LagInterpEval(S.R.lagTable, pv, S.R.interp, S.m, S.R.scratch, S.p, &counter);
-        return;
-    }
+    // The sums and differences of the values at g and -g, then the rows by blocks: the words
+    // of LagInterpEval (one exact sum per coefficient).
     const int b = S.m / 2;
-    S.sums[0] = S.diffs[0] = pv[0];
+    int64_t *sums = S.sums ? S.sums : S.R.scratch, *diffs = S.diffs ? S.diffs : S.R.scratch + b + 1;
+    sums[0] = diffs[0] = pv[0];
     for (int i = 1; i <= b; i++) {
-        S.sums[i] = add_mod(pv[2 * i - 1], pv[2 * i], S.P);
-        S.diffs[i] = sub_mod(pv[2 * i - 1], pv[2 * i], S.P);
+        sums[i] = add_mod(pv[2 * i - 1], pv[2 * i], S.P);
+        diffs[i] = sub_mod(pv[2 * i - 1], pv[2 * i], S.P);
     }
     const int64_t grain = 16, blocks = (S.m + 1 + grain - 1) / grain;
     run.each(blocks, 1, [&](int64_t q, int) {
         const int lo = (int)(q * grain), hi = (int)((q + 1) * grain < S.m + 1 ? (q + 1) * grain : S.m + 1);
-        cubic_interp_rows(S, S.sums, S.diffs, S.R.interp, lo, hi);
+        cubic_interp_rows(S, sums, diffs, S.R.interp, lo, hi);
     });
 }
 

@@ -92,6 +92,11 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
                       int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
                       CubicStats *stats);
 
+// A(x, y) <- A(x, y + alpha) in place (rows of dx + 1 words), the words of shift_y, with the
+// additions on AVX2 when the processor has it. W: 32*(dy+1) words when dx >= 32 (null: the
+// columns are shifted in place).
+void cubic_shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p);
+
 // HenselLiftCubicThreads with its choice of team size exposed: with chooseTeam (the exported
 // routine) the team is limited by the size of the problem and the usable cores; without,
 // it has exactly `threads` threads (the tests run teams larger than the machine).

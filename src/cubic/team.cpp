@@ -19,15 +19,16 @@ inline void cpu_relax() {
 #endif
 }
 
-// Waits until ready() holds: spins (about 1 µs per check when the value comes soon), then
-// yields the core, then sleeps in short naps, so that waiting threads on an oversubscribed
-// machine give the working ones their cores.
+// Waits until ready() holds: spins (when allowed; about 1 µs per check when the value comes
+// soon), then yields the core, then sleeps in short naps, so that waiting threads on an
+// oversubscribed machine give the working ones their cores.
 template <class Ready>
-void wait_until(Ready ready) {
-    for (int i = 0; i < thresholds::kTeamSpins; i++) {
-        if (ready()) return;
-        cpu_relax();
-    }
+void wait_until(Ready ready, bool spin) {
+    if (spin)
+        for (int i = 0; i < thresholds::kTeamSpins; i++) {
+            if (ready()) return;
+            cpu_relax();
+        }
     for (int i = 0; i < thresholds::kTeamYields; i++) {
         if (ready()) return;
         std::this_thread::yield();
@@ -35,9 +36,11 @@ void wait_until(Ready ready) {
     while (!ready()) std::this_thread::sleep_for(std::chrono::microseconds(thresholds::kTeamNapMicroseconds));
 }
 
+inline uint64_t generation_of(uint64_t c) { return c >> 44; }
+
 } // namespace
 
-ThreadTeam::ThreadTeam(int threads) {
+ThreadTeam::ThreadTeam(int threads, bool spin) : spin_(spin) {
     if (threads < 1) threads = 1;
     threads_.reserve((size_t)threads);
     for (int w = 1; w < threads; w++) {
@@ -51,47 +54,63 @@ ThreadTeam::ThreadTeam(int threads) {
 }
 
 ThreadTeam::~ThreadTeam() {
-    quit_.store(true, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    quit_.store(true, std::memory_order_release);
     for (std::thread &t : threads_) t.join();
 }
 
-void ThreadTeam::work(int worker) {
+// Claims and runs items of phase `generation` until none is left (or the phase is over).
+// The job is read only after a successful claim: its phase cannot end before the claimed
+// items are done, so its slot is not being rewritten.
+void ThreadTeam::work(uint64_t generation, int worker) {
+    uint64_t c = claim_.load(std::memory_order_acquire);
     for (;;) {
-        const int64_t i0 = next_.fetch_add(grain_, std::memory_order_relaxed);
-        if (i0 >= count_) return;
-        const int64_t i1 = i0 + grain_ < count_ ? i0 + grain_ : count_;
-        for (int64_t i = i0; i < i1; i++) fn_(ctx_, i, worker);
+        if (generation_of(c) != generation) return;
+        const uint64_t count = (c >> kItemBits) & kItemMask, next = c & kItemMask;
+        const uint64_t grain = (c >> (2 * kItemBits)) & kGrainMask;
+        if (next >= count) return;
+        const uint64_t take = count - next < grain ? count - next : grain;
+        if (!claim_.compare_exchange_weak(c, c + take, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        const Job &j = jobs_[generation & 1];
+        for (uint64_t i = next; i < next + take; i++) j.fn(j.ctx, (int64_t)i, worker);
+        done_.fetch_add((int64_t)take, std::memory_order_acq_rel);
+        c = claim_.load(std::memory_order_acquire);
     }
 }
 
 void ThreadTeam::serve(int worker) {
     uint64_t seen = 0;
     for (;;) {
-        wait_until([&] { return generation_.load(std::memory_order_acquire) != seen; });
-        seen = generation_.load(std::memory_order_acquire);
-        if (quit_.load(std::memory_order_relaxed)) return;
-        work(worker);
-        arrived_.fetch_add(1, std::memory_order_release);
+        uint64_t c = 0;
+        wait_until(
+            [&] {
+                c = claim_.load(std::memory_order_acquire);
+                return generation_of(c) != seen || quit_.load(std::memory_order_acquire);
+            },
+            spin_);
+        if (quit_.load(std::memory_order_acquire)) return;
+        seen = generation_of(c);
+        work(seen, worker);
     }
 }
 
 void ThreadTeam::run(int64_t count, int64_t grain, void (*fn)(void *, int64_t, int), void *ctx) {
     if (count <= 0) return;
-    if (size_ == 1 || count == 1) {
+    if (size_ == 1 || count == 1 || (uint64_t)count > kItemMask) {
         for (int64_t i = 0; i < count; i++) fn(ctx, i, 0);
         return;
     }
-    fn_ = fn;
-    ctx_ = ctx;
-    count_ = count;
-    grain_ = grain < 1 ? 1 : grain;
-    next_.store(0, std::memory_order_relaxed);
-    arrived_.store(0, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    work(0);
-    const int others = size_ - 1;
-    wait_until([&] { return arrived_.load(std::memory_order_acquire) == others; });
+    generation_ = (generation_ + 1) & ((1u << 20) - 1);
+    if (generation_ == 0) generation_ = 1; // 0 is the state before the first phase
+    Job &j = jobs_[generation_ & 1];
+    j.fn = fn;
+    j.ctx = ctx;
+    const uint64_t g = grain < 1 ? 1 : grain > (int64_t)kGrainMask ? kGrainMask : (uint64_t)grain;
+    done_.store(0, std::memory_order_relaxed);
+    claim_.store((generation_ << 44) | (g << (2 * kItemBits)) | ((uint64_t)count << kItemBits),
+                 std::memory_order_release);
+    work(generation_, 0);
+    wait_until([&] { return done_.load(std::memory_order_acquire) == count; }, spin_);
 }
 
 int PhaseRunner::workers() const { return team_ ? team_->size() : 1; }

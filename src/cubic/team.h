@@ -17,7 +17,9 @@ namespace dz {
 class ThreadTeam {
   public:
     // Up to `threads` workers in all (at least 1); fewer when the system refuses a thread.
-    explicit ThreadTeam(int threads);
+    // spin: whether waiting workers spin before they yield (not when the team outnumbers
+    // the cores it may use).
+    ThreadTeam(int threads, bool spin);
     ~ThreadTeam();
     ThreadTeam(const ThreadTeam &) = delete;
     ThreadTeam &operator=(const ThreadTeam &) = delete;
@@ -25,21 +27,32 @@ class ThreadTeam {
     int size() const { return size_; }
     // Runs fn(ctx, item, worker) for every item of 0 .. count-1 across the team, taking
     // `grain` consecutive items at a time; returns when all are done (their writes visible).
+    // The calling thread takes items too and never waits for a worker that has not begun:
+    // a phase ends when its items are done, whoever did them.
     void run(int64_t count, int64_t grain, void (*fn)(void *, int64_t, int), void *ctx);
 
   private:
-    void work(int worker);
+    // A phase: what its items run. Two slots, used in turn, so that the slot of the phase
+    // in progress is never rewritten.
+    struct Job {
+        void (*fn)(void *, int64_t, int) = nullptr;
+        void *ctx = nullptr;
+    };
+    // The claim word: generation (20 bits) | grain (4 bits) | count (20 bits) | next item
+    // (20 bits). Phases of more items run on the calling thread alone.
+    static constexpr int kItemBits = 20;
+    static constexpr uint64_t kItemMask = ((uint64_t)1 << kItemBits) - 1, kGrainMask = 15;
+
+    void work(uint64_t generation, int worker);
     void serve(int worker);
 
     int size_ = 1;
+    bool spin_ = true;
+    uint64_t generation_ = 0; // of the last phase; the calling thread's own
+    Job jobs_[2];
     std::vector<std::thread> threads_;
-    // The current phase, published by the release increment of generation_.
-    void (*fn_)(void *, int64_t, int) = nullptr;
-    void *ctx_ = nullptr;
-    int64_t count_ = 0, grain_ = 1;
-    alignas(64) std::atomic<uint64_t> generation_{0};
-    alignas(64) std::atomic<int64_t> next_{0};
-    alignas(64) std::atomic<int> arrived_{0};
+    alignas(64) std::atomic<uint64_t> claim_{0};
+    alignas(64) std::atomic<int64_t> done_{0};
     std::atomic<bool> quit_{false};
 };
 

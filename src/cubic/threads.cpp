@@ -105,7 +105,7 @@ int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, in
     S.alpha = alpha;
     S.work = W;
     S.p = p;
-    ThreadTeam team(t);
+    ThreadTeam team(t, t <= usable_cores());
     PhaseRunner run(&team);
     // The sums and differences of the interpolation, then every worker's scratch: the
     // propagation's n words, or a block of 32 columns of A for its shift.

@@ -2,10 +2,12 @@
 // and the bump growth of node series.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
+#include "lift/kernels/shift.h"
 
 TEST(CubicWorkspace, SizeFormula) {
     struct Case {
@@ -98,5 +100,23 @@ TEST(CubicWorkspace, ScratchCoversEveryNeed) {
                     // The finishing's content buffer runs from U up to scratch.
                     EXPECT_GE(R.scratchOffset - R.uOffset, 2LL * dy + 1);
                 }
+            }
+}
+
+// The lifting's shift of A (AVX2 additions where the processor has them) gives the words of
+// shift_y, on narrow and on blocked arrays, for small and word-size primes.
+TEST(CubicShift, SameWordsAsShiftY) {
+    std::mt19937_64 g(99);
+    const int64_t primes[] = {7, 1000003, 2147483647LL, 4611686018427387847LL, 9223372036854775783LL};
+    for (int64_t p : primes)
+        for (int dx : {0, 3, 31, 32, 33, 64, 100})
+            for (int dy : {0, 1, 5, 40}) {
+                std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1)));
+                for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
+                const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
+                std::vector<int64_t> B = A, W1((size_t)(32 * (dy + 1))), W2 = W1;
+                dz::shift_y(A.data(), dx, dy, alpha, W1.data(), p);
+                dz::cubic_shift_y(B.data(), dx, dy, alpha, W2.data(), p);
+                EXPECT_EQ(A, B) << "p " << p << " dx " << dx << " dy " << dy;
             }
 }
