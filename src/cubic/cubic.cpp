@@ -176,12 +176,45 @@ void setup_shift(CubicState &S, PhaseRunner &run) {
     });
 }
 
+// lc^(n-1)*A, column by column (fast products; columns through the runner), into rows of
+// lcA_rows, once: the error of every step then reads its row. Only when lc^(n-1) is not 1;
+// the words are the residues of the exact sums that the step would form.
+void setup_error_rows(CubicState &S, PhaseRunner &run) {
+    const int64_t *lcPowShift = S.R.lcPowShift;
+    if (S.dL == 0 && lcPowShift[0] == 1) return;
+    const int64_t row = S.row, rows = (int64_t)S.dz + 1, col = (int64_t)S.dy + S.dz + 2;
+    const int workers = run.workers();
+    S.lcA_rows = (int64_t *)malloc((size_t)(rows * row + col * workers) * sizeof(int64_t));
+    if (S.lcA_rows == nullptr) fatal("out of memory");
+    int dP = S.dL;
+    while (dP > 0 && lcPowShift[dP] == 0) dP--;
+    run.each(row, 4, [&](int64_t i, int worker) {
+        int64_t *a = S.lcA_rows + rows * row + (int64_t)worker * col, *prod = a + S.dy + 1;
+        int da = -1;
+        for (int t = 0; t <= S.dy; t++) {
+            a[t] = S.R.aShift[t * row + i];
+            if (a[t] != 0) da = t;
+        }
+        int64_t top = -1;
+        if (da >= 0 && !(dP == 0 && lcPowShift[0] == 0)) {
+            polmul64s(a, lcPowShift, prod, da, dP, S.P);
+            top = da + dP;
+        }
+        for (int64_t k = 0; k < rows; k++) S.lcA_rows[k * row + i] = k <= top ? prod[k] : 0;
+    });
+}
+
 // The coefficient of y^k of lc^(n-1)*A, less that of the product (interp), into ck.
 void error_term(CubicState &S, int k) {
     const int dx = S.dx;
     const int64_t row = S.row, P = S.P;
     const int64_t *aShift = S.R.aShift, *lcPowShift = S.R.lcPowShift, *interp = S.R.interp;
     int64_t *ck = S.R.ck;
+    if (S.lcA_rows != nullptr) { // the product formed in the set-up
+        const int64_t *pk = S.lcA_rows + (int64_t)k * row;
+        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(pk[i], interp[i], P);
+        return;
+    }
     const int t0 = k - S.dy > 0 ? k - S.dy : 0, t1 = k < S.dL ? k : S.dL;
     if (t0 == t1 && t0 == 0 && lcPowShift[0] == 1) {
         // lc^(n-1) = 1 (monic A): the row itself, less the product's coefficient.
@@ -190,31 +223,28 @@ void error_term(CubicState &S, int k) {
         return;
     }
     // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
-    // residues of poladdsca64s, term by term), four columns at a time in registers. Runs
-    // of `chunk` products are summed exactly in 128 bits and added into a three-word
-    // total: no correction per product.
-    for (int i0 = 0; i0 <= dx; i0 += 4) {
-        const int w = dx + 1 - i0 < 4 ? dx + 1 - i0 : 4;
-        u128 run[4] = {0, 0, 0, 0};
-        CarryAcc acc[4];
-        int64_t left = S.chunk;
-        for (int t = t0; t <= t1; t++) {
-            const int64_t c = lcPowShift[t];
-            if (c == 0) continue;
-            const int64_t *a = aShift + (int64_t)(k - t) * row + i0;
-            for (int q = 0; q < w; q++) run[q] += (u128)(uint64_t)a[q] * (uint64_t)c;
-            if (--left == 0) {
-                for (int q = 0; q < w; q++) {
-                    acc[q].t += __builtin_add_overflow(acc[q].s, run[q], &acc[q].s);
-                    run[q] = 0;
-                }
-                left = S.chunk;
-            }
+    // residues of poladdsca64s, term by term). Every column keeps an exact three-word sum
+    // (low, high and top words, in the scratch, 3*(dx+1) words), added to row by row along
+    // contiguous words; no correction per product.
+    uint64_t *lo = (uint64_t *)S.R.scratch, *hi = lo + row, *top = hi + row;
+    memset(lo, 0, (size_t)(3 * row) * sizeof(uint64_t));
+    for (int t = t0; t <= t1; t++) {
+        const uint64_t c = (uint64_t)lcPowShift[t];
+        if (c == 0) continue;
+        const int64_t *a = aShift + (int64_t)(k - t) * row;
+        for (int64_t i = 0; i < row; i++) {
+            const u128 pr = (u128)(uint64_t)a[i] * c;
+            const u128 sum = (((u128)hi[i] << 64) | lo[i]) + pr;
+            top[i] += sum < pr;
+            lo[i] = (uint64_t)sum;
+            hi[i] = (uint64_t)(sum >> 64);
         }
-        for (int q = 0; q < w; q++) {
-            acc[q].t += __builtin_add_overflow(acc[q].s, run[q], &acc[q].s);
-            ck[i0 + q] = sub_mod(acc[q].reduce(S.p, S.pinv), interp[i0 + q], P);
-        }
+    }
+    for (int64_t i = 0; i < row; i++) {
+        CarryAcc acc;
+        acc.s = ((u128)hi[i] << 64) | lo[i];
+        acc.t = top[i];
+        ck[i] = sub_mod(acc.reduce(S.p, S.pinv), interp[i], P);
     }
 }
 
@@ -304,6 +334,7 @@ CubicState::~CubicState() {
     free(degRow);
     free(dS);
     free(nodes);
+    free(lcA_rows);
 }
 
 int cubic_setup(CubicState &S, PhaseRunner &run) {
@@ -343,9 +374,7 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
     }
     generateGcdexS(S.R.normF, n, S.dfx, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P);
     setup_shift(S, run);
-    // Products of residues that a 128-bit sum takes without overflow (at least 4).
-    const u128 sq = (u128)(S.p - 1) * (S.p - 1);
-    S.chunk = sq == 0 || ~(u128)0 / sq > ((u128)1 << 40) ? (int64_t)1 << 40 : (int64_t)(~(u128)0 / sq);
+    setup_error_rows(S, run);
     return 0;
 }
 

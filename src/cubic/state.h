@@ -61,13 +61,16 @@ struct CubicState {
     int D = 0;                // degree of the product of the images
     int64_t npts = 0;         // m + 1 points
     int64_t row = 0, block = 0; // words of a row of A, of a factor block
-    int64_t chunk = 0;        // products that a 128-bit sum takes without overflow
     int64_t slice = 0;        // words of the series area that each point grows into
 
     // Owned: four int arrays of n entries, and one table of npts*ts node pointers followed
     // by npts cursors (point j grows its nodes from cursors[j]).
     int *degY = nullptr, *degLead = nullptr, *degRow = nullptr, *dS = nullptr;
     int64_t **nodes = nullptr, **cursors = nullptr;
+    // Owned, only when lc^(n-1) is not 1: lc^(n-1)*A in the shifted variable, row k (dx + 1
+    // words) at k*(dx + 1) for k = 0 .. dz, then per worker a column buffer of dy + dz + 2
+    // words.
+    int64_t *lcA_rows = nullptr;
 
     // Set by the threaded lifting (its own allocation, null otherwise): the sums and
     // differences of the interpolation (m/2 + 1 words each), and for every worker
