@@ -77,7 +77,7 @@ TEST(CubicThreads, EarlyFailuresAndExportedChoice) {
         }
     }
     // n < 2, a zero A, p <= m, images not coprime.
-    std::vector<int64_t> A = {2, 3, 1, 1, 0, 0}, F = {1, 1, 1, 1}, L(12, 0), dLx(2, kUnset), dLy(2, kUnset);
+    std::vector<int64_t> A = {2, 3, 1, 1, 0, 0}, F = {1, 1, 1, 1}, L(24, 0), dLx(4, kUnset), dLy(2, kUnset);
     std::vector<int64_t> W((size_t)allocateSpaceCubic(2, 2, 1, 1));
     struct Bad {
         int n, dy;
