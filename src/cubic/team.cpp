@@ -2,9 +2,11 @@
 #include "cubic/team.h"
 
 #include <chrono>
+#include <new>
 #include <system_error>
 
 #include "cubic/state.h"
+#include "internal/fatal.h"
 #include "internal/thresholds.h"
 
 namespace dz {
@@ -42,7 +44,11 @@ inline uint64_t generation_of(uint64_t c) { return c >> 44; }
 
 ThreadTeam::ThreadTeam(int threads, bool spin) : spin_(spin) {
     if (threads < 1) threads = 1;
-    threads_.reserve((size_t)threads);
+    try {
+        threads_.reserve((size_t)threads);
+    } catch (const std::bad_alloc &) {
+        fatal("out of memory");
+    }
     for (int w = 1; w < threads; w++) {
         try {
             threads_.emplace_back([this, w] { serve(w); });

@@ -1,6 +1,6 @@
 // threads.cpp: HenselLiftCubicThreads, the cubic lifting with its independent work spread
 // over a team of threads (the phases of cubic.cpp, run through a team instead of a loop),
-// and the interpolation by blocks of output rows that it uses.
+// and the interpolation by blocks of output rows that both liftings use.
 #include <sched.h>
 #include <stdlib.h>
 
