@@ -257,7 +257,7 @@ void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
             const int64_t root = j * ts + ts - 1;
             pv[j] = degs[root] >= k ? S.nodes[root][k] : 0;
         }
-    else
+    else if (S.pvStep != k) // not already read by the feeding of the previous step
         run.each(S.npts, 4, [&](int64_t j, int) {
             pv[j] = get_coeff3(S.nodes + j * ts, S.cursors[j], S.R.capacities + j * ts, degs + j * ts, S.n, k, S.p,
                                S.pinv, S.slice_end(j), true);
@@ -310,13 +310,22 @@ void feed_trees(CubicState &S, int k, PhaseRunner &run) {
     const int64_t ts = S.ts;
     int64_t *caps = S.R.capacities, *degs = S.R.nodeDegs;
     const bool threaded = run.workers() > 1;
+    // Unless the trees are completed below, the root coefficients of the next step are read
+    // right after each point's propagation (nothing changes the trees in between).
+    const bool next = !(S.sumDeg == S.dz && k < S.dz) && k < S.dz;
+    int64_t *pv = S.R.pointValues;
     run.each(S.m / 2 + 1, 2, [&](int64_t g, int worker) {
         int64_t *delta = threaded ? S.workerArea + (int64_t)worker * S.workerWords : S.R.U;
         fast_eval_pair(S, (int)g, k);
-        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++)
+        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
             propagate(S.nodes + j * ts, &S.cursors[j], caps + j * ts, degs + j * ts, S.n, k, S.p, S.pinv, delta,
                       S.slice_end(j), true);
+            if (next)
+                pv[j] = get_coeff3(S.nodes + j * ts, S.cursors[j], caps + j * ts, degs + j * ts, S.n, k + 1, S.p,
+                                   S.pinv, S.slice_end(j), true);
+        }
     });
+    if (next) S.pvStep = k + 1;
     // With the degrees at dz no row can be written any more without failing (a new row
     // raises the sum above dz, and the loop stops before the trees see it): the rest of
     // every root series is fixed, and is formed at once.
@@ -380,12 +389,17 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
 
 void cubic_seed(CubicState &S, PhaseRunner &run) {
     const int64_t ts = S.ts;
+    // Coefficient 0 of every inner node, then the root coefficients of step 1.
+    const bool next = S.dz >= 1;
     run.each(S.m / 2 + 1, 2, [&](int64_t g, int) {
         fast_eval_pair(S, (int)g, 0);
-        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++)
-            get_coeff3(S.nodes + j * ts, S.cursors[j], S.R.capacities + j * ts, S.R.nodeDegs + j * ts, S.n, 0, S.p,
-                       S.pinv, S.slice_end(j), true);
+        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
+            int64_t **nj = S.nodes + j * ts, *cj = S.R.capacities + j * ts, *dj = S.R.nodeDegs + j * ts;
+            get_coeff3(nj, S.cursors[j], cj, dj, S.n, 0, S.p, S.pinv, S.slice_end(j), true);
+            if (next) S.R.pointValues[j] = get_coeff3(nj, S.cursors[j], cj, dj, S.n, 1, S.p, S.pinv, S.slice_end(j), true);
+        }
     });
+    if (next) S.pvStep = 1;
 }
 
 StepResult cubic_step(CubicState &S, int k, PhaseRunner &run) {

@@ -81,6 +81,7 @@ struct CubicState {
     int sumDeg = 0;        // sum of the factors' y-degrees
     bool complete = false; // the leaves are final and the trees hold whole products
     int64_t lck = 0;       // lc_k of the current step
+    int pvStep = -1;       // the step whose root coefficients pointValues already holds
 
     CubicState() = default;
     CubicState(const CubicState &) = delete;

@@ -38,7 +38,7 @@ void wait_until(Ready ready, bool spin) {
     while (!ready()) std::this_thread::sleep_for(std::chrono::microseconds(thresholds::kTeamNapMicroseconds));
 }
 
-inline uint64_t generation_of(uint64_t c) { return c >> 44; }
+inline uint64_t generation_of(uint64_t c) { return c >> 48; }
 
 } // namespace
 
@@ -72,7 +72,7 @@ void ThreadTeam::work(uint64_t generation, int worker) {
     for (;;) {
         if (generation_of(c) != generation) return;
         const uint64_t count = (c >> kItemBits) & kItemMask, next = c & kItemMask;
-        const uint64_t grain = (c >> (2 * kItemBits)) & kGrainMask;
+        const uint64_t grain = (c >> kGrainShift) & kGrainMask;
         if (next >= count) return;
         const uint64_t take = count - next < grain ? count - next : grain;
         if (!claim_.compare_exchange_weak(c, c + take, std::memory_order_acq_rel, std::memory_order_acquire))
@@ -106,14 +106,18 @@ void ThreadTeam::run(int64_t count, int64_t grain, void (*fn)(void *, int64_t, i
         for (int64_t i = 0; i < count; i++) fn(ctx, i, 0);
         return;
     }
-    generation_ = (generation_ + 1) & ((1u << 20) - 1);
+    generation_ = (generation_ + 1) & 0xFFFF;
     if (generation_ == 0) generation_ = 1; // 0 is the state before the first phase
     Job &j = jobs_[generation_ & 1];
     j.fn = fn;
     j.ctx = ctx;
-    const uint64_t g = grain < 1 ? 1 : grain > (int64_t)kGrainMask ? kGrainMask : (uint64_t)grain;
+    // At least the grain asked for, and about four claims per thread: every claim is an
+    // atomic update of one shared word.
+    int64_t want = count / (4 * (int64_t)size_);
+    if (want < grain) want = grain;
+    const uint64_t g = want < 1 ? 1 : want > (int64_t)kGrainMask ? kGrainMask : (uint64_t)want;
     done_.store(0, std::memory_order_relaxed);
-    claim_.store((generation_ << 44) | (g << (2 * kItemBits)) | ((uint64_t)count << kItemBits),
+    claim_.store((generation_ << kGenShift) | (g << kGrainShift) | ((uint64_t)count << kItemBits),
                  std::memory_order_release);
     work(generation_, 0);
     wait_until([&] { return done_.load(std::memory_order_acquire) == count; }, spin_);

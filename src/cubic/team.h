@@ -38,10 +38,10 @@ class ThreadTeam {
         void (*fn)(void *, int64_t, int) = nullptr;
         void *ctx = nullptr;
     };
-    // The claim word: generation (20 bits) | grain (4 bits) | count (20 bits) | next item
-    // (20 bits). Phases of more items run on the calling thread alone.
-    static constexpr int kItemBits = 20;
-    static constexpr uint64_t kItemMask = ((uint64_t)1 << kItemBits) - 1, kGrainMask = 15;
+    // The claim word: generation (16 bits, wrapping) | grain (12 bits) | count (18 bits) |
+    // next item (18 bits). Phases of more items run on the calling thread alone.
+    static constexpr int kItemBits = 18, kGrainShift = 2 * kItemBits, kGenShift = 48;
+    static constexpr uint64_t kItemMask = ((uint64_t)1 << kItemBits) - 1, kGrainMask = 4095;
 
     void work(uint64_t generation, int worker);
     void serve(int worker);
