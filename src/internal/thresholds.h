@@ -25,5 +25,8 @@ constexpr int kTeamNapMicroseconds = 50;
 constexpr double kCubicThreadsMinProducts = 1.0e6;
 // Items of work (points) per thread below which an extra thread is not started.
 constexpr int kCubicPointsPerThread = 8;
+// Estimated products per thread below which an extra thread does not pay (about 3 ms of
+// work: at (4, 25, 25), 3e6 products, 8 threads were slower than one on the shared machine).
+constexpr double kCubicProductsPerThread = 3.0e6;
 
 }  // namespace dz::thresholds
