@@ -361,10 +361,24 @@ DZ_API int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_
  * the factors in L (factor blocks of 2*(dx+1)*(dy+1) words, zero on entry), imposing the
  * leading coefficient of A in x. dLx (n blocks of dy+1) and dLy (n) receive the row and
  * factor degrees. W: allocateSpaceCubic(n, dx, dy, dfx) words. Returns 0, or -1 with a
- * message on standard output. */
+ * message on standard output (among them: n < 2, and dy < 0, a zero A). Besides W it
+ * allocates, for the call only, its node table and, when lc^(n-1) is not 1 (dz = dy +
+ * deg lc^(n-1)), (dz+1)*(dx+1) + dy + dz + 2 words for lc^(n-1)*A. */
 DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy,
                            const int64_t *F, int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W,
                            uint64_t p);
+
+/* HenselLiftCubic on up to `threads` threads: the same words in L, dLx and dLy, the same
+ * messages and the same return value, for every input (W: the same size). The work that is
+ * independent across the interpolation points, the rows of the interpolation and the
+ * column blocks of the shift of A is spread over a team started for the call (at most the
+ * cores the caller may run on, and one thread for problems of under about 1 ms); the team
+ * and its buffers (about (dx/2 + 1)*2 + threads*max(n, 32*(dy+1)) words) are released
+ * before it returns. Out of memory stops the process as everywhere in the library.
+ * threads <= 1 is HenselLiftCubic itself. */
+DZ_API int HenselLiftCubicThreads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy,
+                                  const int64_t *F, int n, int dfx, int64_t *L, uint64_t alpha,
+                                  int64_t *W, uint64_t p, int threads);
 
 /* ======================================================================
  * Gcd over an algebraic extension, and matrices

@@ -2,347 +2,508 @@
 // factors live as power series in y at m + 1 symmetric points under product trees; each
 // step reads one coefficient of every root, interpolates the coefficient of y^k of the
 // product, forms the error against lc^(n-1)*A, solves it for the new rows and feeds them
-// back into the trees.
-#include <stdio.h>
+// back into the trees. The phases here run their independent parts (per point, per
+// column block) through a PhaseRunner, so that the threaded lifting shares them.
 #include <stdlib.h>
 #include <string.h>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/state.h"
 #include "dizida2.h"
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "internal/message.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
 
 namespace {
 
-// The memory that the lifting holds for one call, released on every return.
-struct CubicOwned {
-    int *degY = nullptr, *degLead = nullptr, *degRow = nullptr, *dS = nullptr;
-    int64_t **nodes = nullptr;
-    ~CubicOwned() {
-        free(degY);
-        free(degLead);
-        free(degRow);
-        free(dS);
-        free(nodes);
-    }
-};
-
 inline void clear(int64_t *A, int64_t n) {
     if (n > 0) memset(A, 0, (size_t)n * sizeof(int64_t));
 }
 
-} // namespace
-
-int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
-                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
-                      CubicStats *stats) {
-    if (n < 2) {
-        printf("This algorithm requires n >= 2");
-        return -1;
-    }
-    const int64_t P = (int64_t)p;
-    const Reciprocal1 pinv = recip1(P);
-    CubicOwned own;
-    own.degY = arrayint(n);
-    own.degLead = arrayint(n);
-    own.degRow = arrayint(n);
-    own.dS = arrayint(n);
-    int *degY = own.degY, *degLead = own.degLead, *degRow = own.degRow, *dS = own.dS;
-    int64_t counterInterp = 0, counterDion = 0;
-    const int64_t row = dx + 1;
-    const int64_t block = 2 * row * (dy + 1);
-
-    // The leading coefficient and its powers. The regions before the series area do not
-    // depend on dz, so lc is read into its place before the carving is completed.
-    CubicRegions R;
-    cubic_carve(R, W, n, dx, dy, dfx, 0);
-    int64_t *lcA = R.lcA, *lcShift = R.lcShift, *lcPow = R.lcPow, *lcPowShift = R.lcPowShift;
-    int dlc = 0;
+// lc read from A, its shift, and lc^(n-1) and its shift; carves W once dz is known.
+void setup_leading(CubicState &S) {
+    const int n = S.n, dy = S.dy;
+    const int64_t P = S.P;
+    cubic_carve(S.R, S.work, n, S.dx, dy, S.dfx, 0); // the regions before the series area
+    int64_t *lcA = S.R.lcA, *lcShift = S.R.lcShift, *lcPow = S.R.lcPow;
+    S.dlc = 0;
     for (int t = 0; t <= dy; t++) {
-        lcA[t] = A[t * row + dx];
-        if (lcA[t] != 0) dlc = t;
+        lcA[t] = S.A[t * S.row + S.dx];
+        if (lcA[t] != 0) S.dlc = t;
     }
     clear(lcShift, dy + 1);
     clear(lcPow, (int64_t)(n - 1) * (dy + 1));
-    for (int t = 0; t <= dlc; t++) lcShift[t] = lcPow[t] = lcA[t];
-    int dL = dlc;
+    for (int t = 0; t <= S.dlc; t++) lcShift[t] = lcPow[t] = lcA[t];
+    S.dL = S.dlc;
     for (int i = 0; i < n - 2; i++) {
-        int d = polmul64s(lcA, lcPow, lcPow, dlc, dL, P);
-        dL = d < 0 ? 0 : d;
+        int d = polmul64s(lcA, lcPow, lcPow, S.dlc, S.dL, P);
+        S.dL = d < 0 ? 0 : d;
     }
-    const int dz = dy + dL;
-    cubic_carve(R, W, n, dx, dy, dfx, dz);
-    const int m = R.m, ts = R.treeSize;
-    // The m + 1 symmetric points 0, 1, -1, ..., m/2, -m/2 are distinct only for p > m; below
-    // that the interpolation of every lifting step is meaningless (wrong factors could come
-    // back as a success). Without a step (dz = 0) the images are the answer.
-    if (dz >= 1 && p <= (uint64_t)m) {
-        printf("Error: the lifting needs p > %d to interpolate at %d distinct points\n", m, m + 1);
-        return -1;
-    }
-    const int64_t npts = m + 1, nnodes = (int64_t)ts * npts;
-    const int64_t *seriesEnd = R.seriesArea + R.seriesWords;
-    int64_t *scratch = R.scratch;
+    S.dz = dy + S.dL;
+    cubic_carve(S.R, S.work, n, S.dx, dy, S.dfx, S.dz);
+    S.m = S.R.m;
+    S.ts = S.R.treeSize;
+    S.npts = S.m + 1;
+}
 
+// The shifted powers of lc, and the point trees: every node a one-word zero series, each
+// point growing into its own part of the series area.
+void setup_trees(CubicState &S) {
+    const int64_t nnodes = (int64_t)S.ts * S.npts;
     // Only the first word of every node needs clearing: each growth zeroes the array it
-    // carves, and nothing reads the area beyond the cursor.
-    clear(R.seriesArea, (int64_t)ts * npts);
-    clear(lcPowShift, (int64_t)(n - 1) * (dy + 1));
-    for (int t = 0; t <= dL; t++) lcPowShift[t] = lcPow[t];
-    if (alpha != 0) {
+    // carves, and nothing reads the area beyond the cursors.
+    clear(S.R.seriesArea, nnodes);
+    int64_t *lcPowShift = S.R.lcPowShift;
+    clear(lcPowShift, (int64_t)(S.n - 1) * (S.dy + 1));
+    for (int t = 0; t <= S.dL; t++) lcPowShift[t] = S.R.lcPow[t];
+    if (S.alpha != 0) {
         // Both are single columns (dx = 0), which the shift treats in place.
-        shift_y(lcShift, 0, dlc, (int64_t)alpha, scratch, P);
-        shift_y(lcPowShift, 0, dL, (int64_t)alpha, scratch, P);
+        shift_y(S.R.lcShift, 0, S.dlc, (int64_t)S.alpha, S.R.scratch, S.P);
+        shift_y(lcPowShift, 0, S.dL, (int64_t)S.alpha, S.R.scratch, S.P);
     }
-
-    // The point trees: every node a one-word zero series.
-    own.nodes = (int64_t **)malloc((size_t)nnodes * sizeof(int64_t *));
-    if (own.nodes == nullptr) fatal("out of memory");
-    int64_t **nodes = own.nodes;
-    int64_t *caps = R.capacities, *degs = R.nodeDegs;
+    S.nodes = (int64_t **)malloc((size_t)(nnodes + S.npts) * sizeof(int64_t *));
+    if (S.nodes == nullptr) fatal("out of memory");
+    S.cursors = S.nodes + nnodes;
     for (int64_t i = 0; i < nnodes; i++) {
-        nodes[i] = R.seriesArea + i;
-        caps[i] = 1;
-        degs[i] = 0;
+        S.nodes[i] = S.R.seriesArea + i;
+        S.R.capacities[i] = 1;
+        S.R.nodeDegs[i] = 0;
     }
-    int64_t *cursor = R.seriesArea + nnodes;
+    S.slice = S.R.seriesWords / S.npts - S.ts;
+    for (int64_t j = 0; j < S.npts; j++) S.cursors[j] = S.slice_start(j);
+}
 
-    // The images, scaled to the leading coefficient lc(alpha), into normF and rows 0.
-    const int64_t lcAlpha = poleval64s(lcA, dlc, (int64_t)alpha, P);
-    int64_t *normF = R.normF;
+// The images, scaled to the leading coefficient lc(alpha), into normF and rows 0.
+void setup_images(CubicState &S) {
+    const int n = S.n, dfx = S.dfx;
+    const int64_t P = S.P;
+    const int64_t lcAlpha = poleval64s(S.R.lcA, S.dlc, (int64_t)S.alpha, P);
+    int64_t *normF = S.R.normF;
     clear(normF, (int64_t)n * (dfx + 1));
     for (int j = 0; j < n; j++) {
-        const int64_t *Fj = F + (int64_t)j * (dfx + 1);
+        const int64_t *Fj = S.F + (int64_t)j * (dfx + 1);
         int d = -1;
         for (int i = dfx; i >= 0; i--)
             if (Fj[i] != 0) {
                 d = i;
                 break;
             }
-        degLead[j] = degRow[j] = d;
+        S.degLead[j] = S.degRow[j] = d;
+        S.degY[j] = 0;
         if (d < 0) continue;
         int64_t s = mul_mod_hw(lcAlpha, modinv64s(Fj[d], P), P);
         for (int i = 0; i <= d; i++) {
             int64_t v = mul_mod_hw(s, Fj[i], P);
             normF[(int64_t)j * (dfx + 1) + i] = v;
-            L[j * block + i] = v;
+            S.L[j * S.block + i] = v;
         }
     }
+}
 
-    // Products of the other images.
-    int64_t *cof = R.cofactors;
+// Products of the other images: block j of cofactors.
+void setup_cofactors(CubicState &S) {
+    const int n = S.n, dfx = S.dfx;
+    const int64_t row = S.row, block = S.block, P = S.P;
+    int64_t *cof = S.R.cofactors, *L = S.L;
+    const int *degRow = S.degRow;
     clear(cof, (int64_t)n * row);
-    int D;
     if (n == 2) {
         for (int i = 0; i <= dfx; i++) {
             cof[i] = L[block + i];
             cof[row + i] = L[i];
         }
-        D = degLead[0] + degLead[1];
-    } else {
-        cof[0] = 1;
-        D = 0;
-        for (int j = 0; j < n; j++) {
-            int d = polmul64s(L + j * block, cof, cof, degRow[j], D, P);
-            D = d < 0 ? 0 : d;
-        }
-        for (int j = 1; j <= n; j++) {
-            int jj = j % n; // block 0 last, once the others have been copied from it
-            int64_t *b = cof + (int64_t)jj * row;
-            if (jj != 0) memcpy(b, cof, (size_t)row * sizeof(int64_t));
-            if (degRow[jj] < 0) continue;
-            poldiv64s(b, L + jj * block, dx, degRow[jj], P);
-            int q = D - degRow[jj];
-            memmove(b, b + degRow[jj], (size_t)(q + 1 > 0 ? q + 1 : 0) * sizeof(int64_t));
-            for (int64_t i = q + 1 > 0 ? q + 1 : 0; i < row; i++) b[i] = 0;
-        }
+        S.D = S.degLead[0] + S.degLead[1];
+        return;
     }
+    cof[0] = 1;
+    int D = 0;
+    for (int j = 0; j < n; j++) {
+        int d = polmul64s(L + j * block, cof, cof, degRow[j], D, P);
+        D = d < 0 ? 0 : d;
+    }
+    for (int j = 1; j <= n; j++) {
+        int jj = j % n; // block 0 last, once the others have been copied from it
+        int64_t *b = cof + (int64_t)jj * row;
+        if (jj != 0) memcpy(b, cof, (size_t)row * sizeof(int64_t));
+        if (degRow[jj] < 0) continue;
+        poldiv64s(b, L + jj * block, S.dx, degRow[jj], P);
+        int q = D - degRow[jj];
+        memmove(b, b + degRow[jj], (size_t)(q + 1 > 0 ? q + 1 : 0) * sizeof(int64_t));
+        for (int64_t i = q + 1 > 0 ? q + 1 : 0; i < row; i++) b[i] = 0;
+    }
+    S.D = D;
+}
 
-    for (int j = 0; j < n; j++) degY[j] = 0;
-
-    // Points, the interpolation table and the powers of g^2.
-    int64_t *points = R.points;
+// Points, the interpolation table and the powers of g^2.
+void setup_points(CubicState &S) {
+    const int m = S.m, dfx = S.dfx;
+    const int64_t P = S.P;
+    int64_t *points = S.R.points;
     points[0] = 0;
     for (int g = 1; g <= m / 2; g++) {
         points[2 * g - 1] = g;
         points[2 * g] = P - g;
     }
-    LagInterpSetup(R.lagTable, points, m, scratch, p);
+    LagInterpSetup(S.R.lagTable, points, m, S.R.scratch, S.p);
     for (int g = 1; g <= m / 2; g++) {
-        int64_t *w = R.powers + (int64_t)(g - 1) * (dfx + 1);
+        int64_t *w = S.R.powers + (int64_t)(g - 1) * (dfx + 1);
         int64_t g2 = mul_mod_hw(g, g, P);
         w[0] = 1;
         for (int i = 1; i <= dfx; i++) w[i] = mul_mod_hw(w[i - 1], g2, P);
     }
+}
 
+// A(x, y + alpha) into aShift. Columns are independent: with workers, blocks of 32 of them
+// are shifted apart in each worker's scratch (the same words, the shift being unique).
+void setup_shift(CubicState &S, PhaseRunner &run) {
+    int64_t *aShift = S.R.aShift;
+    memcpy(aShift, S.A, (size_t)(S.row * (S.dy + 1)) * sizeof(int64_t));
+    if (S.alpha == 0) return;
+    if (run.workers() == 1 || S.dy == 0) {
+        cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
+        return;
+    }
+    const int64_t width = 32, blocks = (S.row + width - 1) / width, rows = S.dy + 1;
+    run.each(blocks, 1, [&](int64_t b, int worker) {
+        int64_t *pack = S.workerArea + (int64_t)worker * S.workerWords;
+        const int64_t c0 = b * width, w = S.row - c0 < width ? S.row - c0 : width;
+        for (int64_t r = 0; r < rows; r++) memcpy(pack + r * w, aShift + r * S.row + c0, (size_t)w * sizeof(int64_t));
+        cubic_shift_y(pack, (int)w - 1, S.dy, (int64_t)S.alpha, nullptr, S.P); // narrow: in place
+        for (int64_t r = 0; r < rows; r++) memcpy(aShift + r * S.row + c0, pack + r * w, (size_t)w * sizeof(int64_t));
+    });
+}
+
+// lc^(n-1)*A, column by column (fast products; columns through the runner), into rows of
+// lcA_rows, once: the error of every step then reads its row. Only when lc^(n-1) is not 1;
+// the words are the residues of the exact sums that the step would form.
+void setup_error_rows(CubicState &S, PhaseRunner &run) {
+    const int64_t *lcPowShift = S.R.lcPowShift;
+    if (S.dL == 0 && lcPowShift[0] == 1) return;
+    const int64_t row = S.row, rows = (int64_t)S.dz + 1, col = (int64_t)S.dy + S.dz + 2;
+    const int workers = run.workers();
+    S.lcA_rows = (int64_t *)malloc((size_t)(rows * row + col * workers) * sizeof(int64_t));
+    if (S.lcA_rows == nullptr) fatal("out of memory");
+    int dP = S.dL;
+    while (dP > 0 && lcPowShift[dP] == 0) dP--;
+    run.each(row, 4, [&](int64_t i, int worker) {
+        int64_t *a = S.lcA_rows + rows * row + (int64_t)worker * col, *prod = a + S.dy + 1;
+        int da = -1;
+        for (int t = 0; t <= S.dy; t++) {
+            a[t] = S.R.aShift[t * row + i];
+            if (a[t] != 0) da = t;
+        }
+        int64_t top = -1;
+        if (da >= 0 && !(dP == 0 && lcPowShift[0] == 0)) {
+            polmul64s(a, lcPowShift, prod, da, dP, S.P);
+            top = da + dP;
+        }
+        for (int64_t k = 0; k < rows; k++) S.lcA_rows[k * row + i] = k <= top ? prod[k] : 0;
+    });
+}
+
+// The coefficient of y^k of lc^(n-1)*A, less that of the product (interp), into ck.
+void error_term(CubicState &S, int k) {
+    const int dx = S.dx;
+    const int64_t row = S.row, P = S.P;
+    const int64_t *aShift = S.R.aShift, *lcPowShift = S.R.lcPowShift, *interp = S.R.interp;
+    int64_t *ck = S.R.ck;
+    if (S.lcA_rows != nullptr) { // the product formed in the set-up
+        const int64_t *pk = S.lcA_rows + (int64_t)k * row;
+        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(pk[i], interp[i], P);
+        return;
+    }
+    const int t0 = k - S.dy > 0 ? k - S.dy : 0, t1 = k < S.dL ? k : S.dL;
+    if (t0 == t1 && t0 == 0 && lcPowShift[0] == 1) {
+        // lc^(n-1) = 1 (monic A): the row itself, less the product's coefficient.
+        const int64_t *ak = aShift + (int64_t)k * row;
+        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
+        return;
+    }
+    // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
+    // residues of poladdsca64s, term by term). Every column keeps an exact three-word sum
+    // (low, high and top words, in the scratch, 3*(dx+1) words), added to row by row along
+    // contiguous words; no correction per product.
+    uint64_t *lo = (uint64_t *)S.R.scratch, *hi = lo + row, *top = hi + row;
+    memset(lo, 0, (size_t)(3 * row) * sizeof(uint64_t));
+    for (int t = t0; t <= t1; t++) {
+        const uint64_t c = (uint64_t)lcPowShift[t];
+        if (c == 0) continue;
+        const int64_t *a = aShift + (int64_t)(k - t) * row;
+        for (int64_t i = 0; i < row; i++) {
+            const u128 pr = (u128)(uint64_t)a[i] * c;
+            const u128 sum = (((u128)hi[i] << 64) | lo[i]) + pr;
+            top[i] += sum < pr;
+            lo[i] = (uint64_t)sum;
+            hi[i] = (uint64_t)(sum >> 64);
+        }
+    }
+    for (int64_t i = 0; i < row; i++) {
+        CarryAcc acc;
+        acc.s = ((u128)hi[i] << 64) | lo[i];
+        acc.t = top[i];
+        ck[i] = sub_mod(acc.reduce(S.p, S.pinv), interp[i], P);
+    }
+}
+
+// The coefficient k of every root, and its interpolation into interp.
+void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
+    const int64_t ts = S.ts;
+    int64_t *pv = S.R.pointValues, *degs = S.R.nodeDegs;
+    if (S.complete)
+        for (int64_t j = 0; j < S.npts; j++) {
+            const int64_t root = j * ts + ts - 1;
+            pv[j] = degs[root] >= k ? S.nodes[root][k] : 0;
+        }
+    else if (S.pvStep != k) // not already read by the feeding of the previous step
+        run.each(S.npts, 4, [&](int64_t j, int) {
+            pv[j] = get_coeff3(S.nodes + j * ts, S.cursors[j], S.R.capacities + j * ts, degs + j * ts, S.n, k, S.p,
+                               S.pinv, S.slice_end(j), true);
+        });
+    // The sums and differences of the values at g and -g, then the rows by blocks: the words
+    // of LagInterpEval (one exact sum per coefficient).
+    const int b = S.m / 2;
+    int64_t *sums = S.sums ? S.sums : S.R.scratch, *diffs = S.diffs ? S.diffs : S.R.scratch + b + 1;
+    sums[0] = diffs[0] = pv[0];
+    for (int i = 1; i <= b; i++) {
+        sums[i] = add_mod(pv[2 * i - 1], pv[2 * i], S.P);
+        diffs[i] = sub_mod(pv[2 * i - 1], pv[2 * i], S.P);
+    }
+    const int64_t grain = 16, blocks = (S.m + 1 + grain - 1) / grain;
+    run.each(blocks, 1, [&](int64_t q, int) {
+        const int lo = (int)(q * grain), hi = (int)((q + 1) * grain < S.m + 1 ? (q + 1) * grain : S.m + 1);
+        cubic_interp_rows(S, sums, diffs, S.R.interp, lo, hi);
+    });
+}
+
+// Row k of every factor from the solutions U and lc_k; updates degRow, degY and sumDeg.
+void write_rows(CubicState &S, int k) {
+    const int n = S.n, dfx = S.dfx;
+    const int64_t *U = S.R.U;
+    for (int j = 0; j < n; j++) {
+        int64_t *rk = S.L + j * S.block + (int64_t)k * S.row;
+        const int64_t *uj = U + (int64_t)j * dfx;
+        S.degRow[j] = -1;
+        for (int i = 0; i < dfx; i++)
+            if (uj[i] != 0) {
+                rk[i] = uj[i];
+                S.degRow[j] = i;
+                S.degY[j] = k;
+            }
+        if (S.degLead[j] >= 0) {
+            rk[S.degLead[j]] = S.lck;
+            if (S.lck != 0) {
+                S.degRow[j] = S.degLead[j];
+                S.degY[j] = k;
+            }
+        }
+    }
+    S.sumDeg = 0;
+    for (int j = 0; j < n; j++) S.sumDeg += S.degY[j];
+}
+
+// The new rows into the trees: per pair of points g, -g (and x = 0), the leaves, then the
+// propagation; once the degrees add up to dz, the whole products.
+void feed_trees(CubicState &S, int k, PhaseRunner &run) {
+    const int64_t ts = S.ts;
+    int64_t *caps = S.R.capacities, *degs = S.R.nodeDegs;
+    const bool threaded = run.workers() > 1;
+    // Unless the trees are completed below, the root coefficients of the next step are read
+    // right after each point's propagation (nothing changes the trees in between).
+    const bool next = !(S.sumDeg == S.dz && k < S.dz) && k < S.dz;
+    int64_t *pv = S.R.pointValues;
+    run.each(S.m / 2 + 1, 2, [&](int64_t g, int worker) {
+        int64_t *delta = threaded ? S.workerArea + (int64_t)worker * S.workerWords : S.R.U;
+        fast_eval_pair(S, (int)g, k);
+        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
+            propagate(S.nodes + j * ts, &S.cursors[j], caps + j * ts, degs + j * ts, S.n, k, S.p, S.pinv, delta,
+                      S.slice_end(j), true);
+            if (next)
+                pv[j] = get_coeff3(S.nodes + j * ts, S.cursors[j], caps + j * ts, degs + j * ts, S.n, k + 1, S.p,
+                                   S.pinv, S.slice_end(j), true);
+        }
+    });
+    if (next) S.pvStep = k + 1;
+    // With the degrees at dz no row can be written any more without failing (a new row
+    // raises the sum above dz, and the loop stops before the trees see it): the rest of
+    // every root series is fixed, and is formed at once.
+    if (S.sumDeg == S.dz && k < S.dz) {
+        run.each(S.npts, 1, [&](int64_t j, int) { complete_products(S.nodes + j * ts, degs + j * ts, S.n, k, S.p, S.pinv); });
+        S.complete = true;
+    }
+}
+
+} // namespace
+
+CubicState::~CubicState() {
+    free(degY);
+    free(degLead);
+    free(degRow);
+    free(dS);
+    free(nodes);
+    free(lcA_rows);
+}
+
+int cubic_setup(CubicState &S, PhaseRunner &run) {
+    if (S.n < 2) {
+        message("This algorithm requires n >= 2");
+        return -1;
+    }
+    if (S.dy < 0) { // A = 0 is the product of no factors of degree dfx
+        message("Error: A is zero, there is nothing to lift\n");
+        return -1;
+    }
+    const int n = S.n;
+    S.P = (int64_t)S.p;
+    S.pinv = recip1(S.P);
+    S.row = S.dx + 1;
+    S.block = 2 * S.row * (S.dy + 1);
+    S.degY = arrayint(n);
+    S.degLead = arrayint(n);
+    S.degRow = arrayint(n);
+    S.dS = arrayint(n);
+    setup_leading(S);
+    // The m + 1 symmetric points 0, 1, -1, ..., m/2, -m/2 are distinct only for p > m; below
+    // that the interpolation of every lifting step is meaningless (wrong factors could come
+    // back as a success). Without a step (dz = 0) the images are the answer.
+    if (S.dz >= 1 && S.p <= (uint64_t)S.m) {
+        message("Error: the lifting needs p > %d to interpolate at %d distinct points\n", S.m, S.m + 1);
+        return -1;
+    }
+    setup_trees(S);
+    setup_images(S);
+    setup_cofactors(S);
+    setup_points(S);
     // The tables of the Diophantine solver.
-    if (MultiEEA(normF, dfx, n, R.Q, scratch, P) != 0) {
-        printf("The input factors are not coprime");
+    if (MultiEEA(S.R.normF, S.dfx, n, S.R.Q, S.R.scratch, S.P) != 0) {
+        message("The input factors are not coprime");
         return -1;
     }
-    generateGcdexS(normF, n, dfx, R.Q, dx, R.S, dS, scratch, P);
+    generateGcdexS(S.R.normF, n, S.dfx, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P);
+    setup_shift(S, run);
+    setup_error_rows(S, run);
+    return 0;
+}
 
-    int64_t *aShift = R.aShift;
-    memcpy(aShift, A, (size_t)(row * (dy + 1)) * sizeof(int64_t));
-    if (alpha != 0) shift_y(aShift, dx, dy, (int64_t)alpha, scratch, P);
-
-    // Seeds of the trees: the rows 0 at every point, and coefficient 0 of every inner node.
-    fast_eval(nodes, &cursor, caps, degs, L, R.powers, 0, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
-    for (int64_t j = 0; j < npts; j++)
-        get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, 0, p, pinv, seriesEnd);
-
-    int64_t *ck = R.ck, *U = R.U, *interp = R.interp, *pv = R.pointValues;
-    // Products of residues that a 128-bit sum takes without overflow (at least 4).
-    const u128 sq = (u128)(p - 1) * (p - 1);
-    const int64_t chunk = sq == 0 || ~(u128)0 / sq > ((u128)1 << 40) ? (int64_t)1 << 40 : (int64_t)(~(u128)0 / sq);
-    int sumDeg = 0;
-    bool complete = false; // the leaves are final and the trees hold whole products
-    for (int k = 1; k <= dz; k++) {
-        if (complete)
-            for (int64_t j = 0; j < npts; j++) {
-                const int64_t root = j * ts + ts - 1;
-                pv[j] = degs[root] >= k ? nodes[root][k] : 0;
-            }
-        else
-            for (int64_t j = 0; j < npts; j++)
-                pv[j] = get_coeff3(nodes + j * ts, cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, seriesEnd);
-        LagInterpEval(R.lagTable, pv, interp, m, scratch, p, &counterInterp);
-
-        // The coefficient of y^k of lc^(n-1)*A, less that of the product.
-        int t0 = k - dy > 0 ? k - dy : 0, t1 = k < dL ? k : dL;
-        if (t0 == t1 && t0 == 0 && lcPowShift[0] == 1) {
-            // lc^(n-1) = 1 (monic A): the row itself, less the product's coefficient.
-            const int64_t *ak = aShift + (int64_t)k * row;
-            for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
-        } else {
-            // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
-            // residues of poladdsca64s, term by term), four columns at a time in registers.
-            // Runs of `chunk` products are summed exactly in 128 bits and added into a
-            // three-word total: no correction per product.
-            for (int i0 = 0; i0 <= dx; i0 += 4) {
-                const int w = dx + 1 - i0 < 4 ? dx + 1 - i0 : 4;
-                u128 run[4] = {0, 0, 0, 0};
-                CarryAcc acc[4];
-                int64_t left = chunk;
-                for (int t = t0; t <= t1; t++) {
-                    const int64_t c = lcPowShift[t];
-                    if (c == 0) continue;
-                    const int64_t *a = aShift + (int64_t)(k - t) * row + i0;
-                    for (int q = 0; q < w; q++) run[q] += (u128)(uint64_t)a[q] * (uint64_t)c;
-                    if (--left == 0) {
-                        for (int q = 0; q < w; q++) {
-                            acc[q].t += __builtin_add_overflow(acc[q].s, run[q], &acc[q].s);
-                            run[q] = 0;
-                        }
-                        left = chunk;
-                    }
-                }
-                for (int q = 0; q < w; q++) {
-                    acc[q].t += __builtin_add_overflow(acc[q].s, run[q], &acc[q].s);
-                    ck[i0 + q] = sub_mod(acc[q].reduce(p, pinv), interp[i0 + q], P);
-                }
-            }
+void cubic_seed(CubicState &S, PhaseRunner &run) {
+    const int64_t ts = S.ts;
+    // Coefficient 0 of every inner node, then the root coefficients of step 1.
+    const bool next = S.dz >= 1;
+    run.each(S.m / 2 + 1, 2, [&](int64_t g, int) {
+        fast_eval_pair(S, (int)g, 0);
+        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
+            int64_t **nj = S.nodes + j * ts, *cj = S.R.capacities + j * ts, *dj = S.R.nodeDegs + j * ts;
+            get_coeff3(nj, S.cursors[j], cj, dj, S.n, 0, S.p, S.pinv, S.slice_end(j), true);
+            if (next) S.R.pointValues[j] = get_coeff3(nj, S.cursors[j], cj, dj, S.n, 1, S.p, S.pinv, S.slice_end(j), true);
         }
+    });
+    if (next) S.pvStep = 1;
+}
 
-        // The part of row k already known: lc_k at the leading power of every factor.
-        const int64_t lck = k <= dlc ? lcShift[k] : 0;
-        if (lck != 0)
-            for (int j = 0; j < n; j++) {
-                const int64_t *cj = cof + (int64_t)j * row;
-                for (int i = degLead[j]; i <= D; i++)
-                    ck[i] = sub_mod(ck[i], mulrec(cj[i - degLead[j]], lck, pinv), P);
-            }
-
-        bool zero = true;
-        for (int i = 0; i <= dx; i++)
-            if (ck[i] != 0) {
-                zero = false;
-                break;
-            }
-        if (zero && lck == 0) continue;
-        if (!zero && sumDeg == dz) {
-            printf("Error: c_k != 0 when the sum of degrees is equal to dz\n\n");
-            return -1;
+StepResult cubic_step(CubicState &S, int k, PhaseRunner &run) {
+    product_coefficient(S, k, run);
+    error_term(S, k);
+    int64_t *ck = S.R.ck;
+    const int64_t P = S.P;
+    // The part of row k already known: lc_k at the leading power of every factor.
+    S.lck = k <= S.dlc ? S.R.lcShift[k] : 0;
+    if (S.lck != 0)
+        for (int j = 0; j < S.n; j++) {
+            const int64_t *cj = S.R.cofactors + (int64_t)j * S.row;
+            for (int i = S.degLead[j]; i <= S.D; i++)
+                ck[i] = sub_mod(ck[i], mulrec(cj[i - S.degLead[j]], S.lck, S.pinv), P);
         }
-
-        clear(U, (int64_t)n * (dfx + 1));
-        if (!zero) Dionvar(normF, n, dfx, ck, dx, R.Q, R.S, dS, scratch, U, P, &counterDion);
-
-        // Row k of every factor; a row beyond what the factor blocks hold means that the
-        // input does not lift.
-        if (k > 2 * dy) {
-            printf("Error: the lifting needs row %d, beyond the room of the factors\n", k);
-            return -1;
+    bool zero = true;
+    for (int i = 0; i <= S.dx; i++)
+        if (ck[i] != 0) {
+            zero = false;
+            break;
         }
-        for (int j = 0; j < n; j++) {
-            int64_t *rk = L + j * block + (int64_t)k * row;
-            const int64_t *uj = U + (int64_t)j * dfx;
-            degRow[j] = -1;
-            for (int i = 0; i < dfx; i++)
-                if (uj[i] != 0) {
-                    rk[i] = uj[i];
-                    degRow[j] = i;
-                    degY[j] = k;
-                }
-            if (degLead[j] >= 0) {
-                rk[degLead[j]] = lck;
-                if (lck != 0) {
-                    degRow[j] = degLead[j];
-                    degY[j] = k;
-                }
-            }
-        }
-        sumDeg = 0;
-        for (int j = 0; j < n; j++) sumDeg += degY[j];
-        // Degrees never fall, so a sum above dz is final: the check after the loop fails
-        // with this same message. Stopping here also keeps every level of the point trees
-        // within dz, the budget of the series area.
-        if (sumDeg > dz) break;
-
-        fast_eval(nodes, &cursor, caps, degs, L, R.powers, k, n, ts, degRow, degY, dfx, dx, dy, p, pinv, seriesEnd);
-        for (int64_t j = 0; j < npts; j++)
-            propagate(nodes + j * ts, &cursor, caps + j * ts, degs + j * ts, n, k, p, pinv, U, seriesEnd);
-        // With the degrees at dz no row can be written any more without failing (a new row
-        // raises the sum above dz, and the loop stops before the trees see it): the rest of
-        // every root series is fixed, and is formed at once.
-        if (sumDeg == dz && k < dz) {
-            for (int64_t j = 0; j < npts; j++) complete_products(nodes + j * ts, degs + j * ts, n, k, p, pinv);
-            complete = true;
-        }
+    if (zero && S.lck == 0) return StepResult::next;
+    if (!zero && S.sumDeg == S.dz) {
+        message("Error: c_k != 0 when the sum of degrees is equal to dz\n\n");
+        return StepResult::fail;
     }
+    clear(S.R.U, (int64_t)S.n * (S.dfx + 1));
+    int64_t counter = 0;
+    if (!zero) Dionvar(S.R.normF, S.n, S.dfx, ck, S.dx, S.R.Q, S.R.S, S.dS, S.R.scratch, S.R.U, P, &counter);
+    // A row beyond what the factor blocks hold means that the input does not lift.
+    if (k > 2 * S.dy) {
+        message("Error: the lifting needs row %d, beyond the room of the factors\n", k);
+        return StepResult::fail;
+    }
+    write_rows(S, k);
+    // Degrees never fall, so a sum above dz is final: the check after the loop fails with
+    // its message. Stopping here also keeps every level of the point trees within dz, the
+    // budget of the series area.
+    if (S.sumDeg > S.dz) return StepResult::stop;
+    feed_trees(S, k, run);
+    return StepResult::next;
+}
+
+int cubic_end(CubicState &S, CubicStats *stats) {
     if (stats) {
-        stats->seriesWords = R.seriesWords;
-        stats->seriesUsed = cursor - R.seriesArea;
-        stats->dz = dz;
+        stats->seriesWords = S.R.seriesWords;
+        stats->seriesUsed = S.npts * S.ts;
+        for (int64_t j = 0; j < S.npts; j++) stats->seriesUsed += S.cursors[j] - S.slice_start(j);
+        stats->dz = S.dz;
     }
-
-    if (sumDeg != dz) {
-        printf("Error: sum of degrees not equal to %d\n", dz);
+    if (S.sumDeg != S.dz) {
+        message("Error: sum of degrees not equal to %d\n", S.dz);
         return -1;
     }
-
     FinishArgs fa;
-    fa.L = L;
-    fa.dLx = dLx;
-    fa.dLy = dLy;
-    fa.F = F;
-    fa.degY = degY;
-    fa.R = lcPowShift;
-    fa.dL = dL;
-    fa.C = U; // may run on over the regions after U, none of which is needed any more
-    fa.column = scratch;
-    fa.scratch = scratch;
-    fa.pack = aShift; // A is not needed any more
-    fa.n = n;
-    fa.dx = dx;
-    fa.dy = dy;
-    fa.dfx = dfx;
-    fa.alpha = alpha;
-    fa.p = p;
+    fa.L = S.L;
+    fa.dLx = S.dLx;
+    fa.dLy = S.dLy;
+    fa.F = S.F;
+    fa.degY = S.degY;
+    fa.R = S.R.lcPowShift;
+    fa.dL = S.dL;
+    fa.C = S.R.U; // may run on over the regions after U, none of which is needed any more
+    fa.column = S.R.scratch;
+    fa.scratch = S.R.scratch;
+    fa.pack = S.R.aShift; // A is not needed any more
+    fa.n = S.n;
+    fa.dx = S.dx;
+    fa.dy = S.dy;
+    fa.dfx = S.dfx;
+    fa.alpha = S.alpha;
+    fa.p = S.p;
     return finish_factors(fa);
+}
+
+int cubic_lift(CubicState &S, PhaseRunner &run, CubicStats *stats) {
+    if (cubic_setup(S, run) != 0) return -1;
+    cubic_seed(S, run);
+    for (int k = 1; k <= S.dz; k++) {
+        StepResult r = cubic_step(S, k, run);
+        if (r == StepResult::fail) return -1;
+        if (r == StepResult::stop) break;
+    }
+    return cubic_end(S, stats);
+}
+
+int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
+                      CubicStats *stats) {
+    CubicState S;
+    S.A = A;
+    S.dx = dx;
+    S.dy = dy;
+    S.dLx = dLx;
+    S.dLy = dLy;
+    S.F = F;
+    S.n = n;
+    S.dfx = dfx;
+    S.L = L;
+    S.alpha = alpha;
+    S.work = W;
+    S.p = p;
+    PhaseRunner serial;
+    return cubic_lift(S, serial, stats);
 }
 
 } // namespace dz

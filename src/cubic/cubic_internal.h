@@ -33,20 +33,25 @@ void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, in
 int64_t *extend_space(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, int lg,
                       const int64_t *end);
 
-// FastEval and getCoeff3 with the end of the series area, as the lifting runs them.
+// FastEval and getCoeff3 with the end of the series area, as the lifting runs them. A node
+// that must grow receives 2^(log2N(need) + 1) words, the rule of the exported routines, or
+// with tight the smallest power of two above need, the rule of the lifting (the same
+// capacities for a series that grows one degree at a time; see allocateSpaceCubic for the
+// bound that the tight rule keeps).
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
                const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
-               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end);
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end,
+               bool tight = false);
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
                    int k, uint64_t p, const int64_t *end);
 // The same with the reciprocal of p made by the caller.
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
-                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end);
+                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end, bool tight = false);
 
 // The correction propagation of one point tree after the leaves received coefficient k.
 // delta: n words of scratch.
 void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
-               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end);
+               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end, bool tight = false);
 
 // The finishing of a successful lifting: its inputs and where its buffers lie.
 struct FinishArgs {
@@ -86,6 +91,18 @@ struct CubicStats {
 int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
                       int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
                       CubicStats *stats);
+
+// A(x, y) <- A(x, y + alpha) in place (rows of dx + 1 words), the words of shift_y, with the
+// additions on AVX2 when the processor has it. W: 32*(dy+1) words when dx >= 32 (null: the
+// columns are shifted in place).
+void cubic_shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p);
+
+// HenselLiftCubicThreads with its choice of team size exposed: with chooseTeam (the exported
+// routine) the team is limited by the size of the problem and the usable cores; without,
+// it has exactly `threads` threads (the tests run teams larger than the machine).
+int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                              int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p, int threads,
+                              bool chooseTeam, CubicStats *stats);
 
 } // namespace dz
 

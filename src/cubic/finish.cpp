@@ -8,6 +8,7 @@
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/message.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
@@ -73,7 +74,7 @@ int finish_factors(const FinishArgs &a) {
     // Every factor must fit in dy + 1 rows, the room of dLx.
     for (int j = 0; j < n; j++)
         if (ly[j] < 0 || ly[j] > dy) {
-            printf("Error: a lifted factor has y-degree %d, outside 0..%d\n", ly[j], dy);
+            message("Error: a lifted factor has y-degree %d, outside 0..%d\n", ly[j], dy);
             return -1;
         }
 

@@ -4,6 +4,7 @@
 // new coefficient of every inner node, and the propagation adds the effect of the new leaf
 // coefficients to the inner nodes.
 #include "cubic/cubic_internal.h"
+#include "cubic/state.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "lift/kernels/products.h"
@@ -17,11 +18,15 @@ const uint64_t kExactBound = (uint64_t)1 << 50; // below it, sums of products ne
 // than half of the schoolbook product is formed as a whole product (polmul64s, Karatsuba).
 const int64_t kWholeProduct = 128;
 
-// Grows a node so that it can hold index need (capacity 2^(log2N(need) + 1) when it must
-// move); the common case, room enough, stays inline.
-inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, const int64_t *end) {
+// Grows a node so that it can hold index need; the common case, room enough, stays inline.
+// A node that must move receives 2^(log2N(need) + 1) words (the rule of the exported
+// routines), or, when tight, the smallest power of two above need (the lifting's rule: the
+// two agree whenever need is a power of two, that is for a series that grows one degree at
+// a time, and the tight one keeps a series that jumps within the series area).
+inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, const int64_t *end,
+                     bool tight) {
     if (*cap > need) return V;
-    return extend_space(V, cursor, cap, need, dV, log2N(need) + 1, end);
+    return extend_space(V, cursor, cap, need, dV, tight ? log2N(need + 1) : log2N(need) + 1, end);
 }
 
 // Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
@@ -61,14 +66,15 @@ inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, cons
 
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
                const int64_t *L, const int64_t *powers, int k, int n, int treeSize, const int *degRow,
-               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end) {
+               const int *degY, int dfx, int dx, int dy, uint64_t p, const Reciprocal1 &pr, const int64_t *end,
+               bool tight) {
     if (n <= 0) return;
     const int64_t block = 2 * (int64_t)(dx + 1) * (dy + 1);
     // The point x = 0 takes the constant terms.
     for (int j = 0; j < n; j++) {
         int64_t c = L[j * block + (int64_t)k * (dx + 1)];
         if (c == 0) continue;
-        nodes[j] = grow(nodes[j], cursor, &capacities[j], k, nodeDegs[j], end);
+        nodes[j] = grow(nodes[j], cursor, &capacities[j], k, nodeDegs[j], end, tight);
         nodeDegs[j] = k;
         nodes[j][k] = c;
     }
@@ -80,8 +86,8 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
         for (int j = 0; j < n; j++) {
             if (degY[j] != k) continue;
             int64_t ip = bp + j, im = bm + j;
-            nodes[ip] = grow(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], end);
-            nodes[im] = grow(nodes[im], cursor, &capacities[im], k, nodeDegs[im], end);
+            nodes[ip] = grow(nodes[ip], cursor, &capacities[ip], k, nodeDegs[ip], end, tight);
+            nodes[im] = grow(nodes[im], cursor, &capacities[im], k, nodeDegs[im], end, tight);
             nodeDegs[ip] = k;
             nodeDegs[im] = k;
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
@@ -97,13 +103,51 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
     }
 }
 
-int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
-                   int k, uint64_t p, const int64_t *end) {
-    return get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, recip1((int64_t)p), end);
+void fast_eval_pair(CubicState &S, int g, int k) {
+    const int n = S.n;
+    const int64_t ts = S.ts;
+    int64_t *caps = S.R.capacities, *degs = S.R.nodeDegs;
+    if (g == 0) {
+        const int64_t *end = S.slice_end(0);
+        for (int j = 0; j < n; j++) {
+            int64_t c = S.L[j * S.block + (int64_t)k * S.row];
+            if (c == 0) continue;
+            S.nodes[j] = grow(S.nodes[j], &S.cursors[0], &caps[j], k, degs[j], end, true);
+            degs[j] = k;
+            S.nodes[j][k] = c;
+        }
+        return;
+    }
+    const int64_t *w = S.R.powers + (int64_t)(g - 1) * (S.dfx + 1);
+    const int64_t pp = 2 * g - 1, pm = 2 * g;
+    const int64_t bp = pp * ts, bm = pm * ts;
+    const int64_t *endp = S.slice_end(pp), *endm = S.slice_end(pm);
+    for (int j = 0; j < n; j++) {
+        if (S.degY[j] != k) continue;
+        const int64_t ip = bp + j, im = bm + j;
+        S.nodes[ip] = grow(S.nodes[ip], &S.cursors[pp], &caps[ip], k, degs[ip], endp, true);
+        S.nodes[im] = grow(S.nodes[im], &S.cursors[pm], &caps[im], k, degs[im], endm, true);
+        degs[ip] = k;
+        degs[im] = k;
+        const int64_t *r = S.L + j * S.block + (int64_t)k * S.row;
+        int64_t E, O;
+        if (S.p < kExactBound)
+            even_odd<false>(r, S.degRow[j], w, S.p, S.pinv, E, O);
+        else
+            even_odd<true>(r, S.degRow[j], w, S.p, S.pinv, E, O);
+        int64_t s = mulrec(O, g, S.pinv);
+        S.nodes[ip][k] = add_mod(E, s, S.P);
+        S.nodes[im][k] = sub_mod(E, s, S.P);
+    }
 }
 
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
-                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end) {
+                   int k, uint64_t p, const int64_t *end) {
+    return get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, recip1((int64_t)p), end, false);
+}
+
+int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
+                   int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end, bool tight) {
     int root = 0;
     if (n > 1) {
         int64_t *cur = cursor; // growth here is not reported to the caller
@@ -114,7 +158,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 const int left = b + 2 * l, right = left + 1, par = top + l;
                 const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
                 const int64_t need = dl + dr;
-                nodes[par] = grow(nodes[par], &cur, &capacities[par], need, nodeDegs[par], end);
+                nodes[par] = grow(nodes[par], &cur, &capacities[par], need, nodeDegs[par], end, tight);
                 nodeDegs[par] = need;
                 if (need >= k) {
                     int lo = (int)(k - dr > 0 ? k - dr : 0);
@@ -127,7 +171,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                 const int last = top - 1, par = top + c / 2;
                 const int64_t d = nodeDegs[last];
                 nodes[par] =
-                    grow(nodes[par], &cur, &capacities[par], d, nodeDegs[par], end);
+                    grow(nodes[par], &cur, &capacities[par], d, nodeDegs[par], end, tight);
                 nodeDegs[par] = d;
                 if (d >= k) nodes[par][k] = nodes[last][k];
             }
@@ -139,7 +183,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
 }
 
 void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs, int n, int k,
-               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end) {
+               uint64_t p, const Reciprocal1 &pr, int64_t *delta, const int64_t *end, bool tight) {
     const int64_t P = (int64_t)p;
     for (int i = 0; i < n; i++) delta[i] = nodeDegs[i] == k ? nodes[i][k] : 0;
     int b = 0;
@@ -156,7 +200,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
                 dlt = acc.reduce_rec(p, pr);
             }
             const int64_t need = nodeDegs[left] + nodeDegs[right];
-            nodes[par] = grow(nodes[par], cursor, &capacities[par], need, nodeDegs[par], end);
+            nodes[par] = grow(nodes[par], cursor, &capacities[par], need, nodeDegs[par], end, tight);
             nodeDegs[par] = need;
             if (need >= k) nodes[par][k] = add_mod(nodes[par][k], dlt, P);
             delta[l] = dlt;
@@ -165,7 +209,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             const int last = top - 1, par = top + c / 2;
             const int64_t d = nodeDegs[last];
             delta[c / 2] = delta[c - 1];
-            nodes[par] = grow(nodes[par], cursor, &capacities[par], d, nodeDegs[par], end);
+            nodes[par] = grow(nodes[par], cursor, &capacities[par], d, nodeDegs[par], end, tight);
             nodeDegs[par] = d;
             if (d >= k) nodes[par][k] = nodes[last][k];
         }

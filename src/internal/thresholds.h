@@ -32,4 +32,20 @@ constexpr int kKaraSumTerms = 41;
 
 // ---- Threaded lifting ---------------------------------------------------------------------
 
+// The barrier of the threaded cubic lifting: checks with a pause between them, then yields
+// of the core, then naps (a waiting thread on an oversubscribed host must not keep its
+// core). Spins cost well under a microsecond each; a phase of the lifting lasts from
+// microseconds to milliseconds.
+constexpr int kTeamSpins = 4000;
+constexpr int kTeamYields = 200;
+constexpr int kTeamNapMicroseconds = 50;
+// Below this estimate of the lifting's products (about one nanosecond each: 1 ms of
+// work), HenselLiftCubicThreads runs on one thread; see docs/cubic.md.
+constexpr double kCubicThreadsMinProducts = 1.0e6;
+// Items of work (points) per thread below which an extra thread is not started.
+constexpr int kCubicPointsPerThread = 8;
+// Estimated products per thread below which an extra thread does not pay (about 3 ms of
+// work: at (4, 25, 25), 3e6 products, 8 threads were slower than one on the shared machine).
+constexpr double kCubicProductsPerThread = 3.0e6;
+
 }  // namespace dz::thresholds

@@ -84,6 +84,22 @@ TEST(CubicLift, MessagesAndFailures) {
         EXPECT_EQ(r.out, "This algorithm requires n >= 2");
         for (int64_t w : r.L) EXPECT_EQ(w, 0);
     }
+    // A zero A (dy = -1) is the product of no factors: a failure before anything is read
+    // or written, whatever the images.
+    for (int dx : {0, 2, 4}) {
+        std::vector<int64_t> A, F = {1, 1, 2, 1};
+        std::vector<int64_t> dLx = {kUnset}, dLy = {kUnset, kUnset}, L = {kUnset};
+        std::vector<int64_t> W((size_t)allocateSpaceCubic(2, dx, 0, 1));
+        int rc = 0;
+        std::string out = capture([&] {
+            rc = HenselLiftCubic(A.data(), dx, -1, dLx.data(), dLy.data(), F.data(), 2, 1, L.data(), 0, W.data(), P101);
+        });
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(out, "Error: A is zero, there is nothing to lift\n");
+        EXPECT_EQ(dLx[0], kUnset);
+        EXPECT_EQ(dLy, (std::vector<int64_t>(2, kUnset)));
+        EXPECT_EQ(L[0], kUnset);
+    }
     // x^2 - y at alpha = 1 does not factor: the degrees overshoot dz = 1.
     {
         std::vector<int64_t> A = {0, 0, 1, 100, 0, 0}, F = {100, 1, 1, 1};
@@ -297,4 +313,52 @@ TEST(CubicLift, SeriesAreaSweep) {
                 EXPECT_LE(r.stats.seriesUsed, r.stats.seriesWords);
                 runs++;
             }
+}
+
+// Small primes and leading coefficients that depend on y: series whose degree jumps by
+// several units at once. Each growth is checked against the end of the series area (the
+// assertion of builds with assertions), and the area used stays within its size.
+TEST(CubicLift, SmallPrimesStayInsideTheSeriesArea) {
+    // The input found by fuzzing: p = 5, a leading coefficient of degree 9.
+    {
+        std::vector<int64_t> A = {2, 4, 0, 2, 2, 4, 2, 1, 3, 1, 4, 0, 4, 2, 4, 1, 2, 3,
+                                  4, 2, 4, 4, 0, 2, 0, 2, 2, 2, 0, 3};
+        std::vector<int64_t> F = {2, 2, 1, 3};
+        Lifted r = lift(A, 2, 9, F, 2, 1, 4, 5);
+        check_lifted(r, A, 2, 9, F, 2, 1, 4, 5);
+    }
+    const int64_t primes[] = {3, 5, 7, 11, 13, 17, 31, 101};
+    dztest::Rng rng(19);
+    int lifted = 0, runs = 0;
+    for (int n = 2; n <= 5; n++)
+        for (int dfx = 1; dfx <= 3; dfx++)
+            for (int dfy = 0; dfy <= 6; dfy++)
+                for (int64_t p : primes) {
+                    const int dx = n * dfx, dy = n * dfy;
+                    if (p <= dx + 1) continue; // the points need p > m
+                    for (int rep = 0; rep < 3; rep++) {
+                        const int64_t alpha = rng.below(p);
+                        std::vector<int64_t> A, F;
+                        set_generator(7000 + (uint64_t)runs);
+                        if (rep == 2) {
+                            A.assign((size_t)((dx + 1) * (dy + 1)), 0);
+                            F.assign((size_t)(n * (dfx + 1)), 0);
+                            createProblem(A.data(), F.data(), n, dfx, dfy, dx, dy, alpha, p);
+                        } else {
+                            make_general(A, F, n, dfx, dfy, alpha, p);
+                        }
+                        runs++;
+                        Lifted r = lift(A, dx, dy, F, n, dfx, (uint64_t)alpha, (uint64_t)p);
+                        SCOPED_TRACE(testing::Message() << "n " << n << " dfx " << dfx << " dfy " << dfy << " p " << p
+                                                        << " alpha " << alpha << " rep " << rep);
+                        EXPECT_LE(r.stats.seriesUsed, r.stats.seriesWords);
+                        // Small primes make images that are not coprime, or of a lower degree:
+                        // those fail; the others must come back as the factors of A.
+                        if (r.rc == 0) {
+                            check_lifted(r, A, dx, dy, F, n, dfx, (uint64_t)alpha, p);
+                            lifted++;
+                        }
+                    }
+                }
+    EXPECT_GT(lifted, runs / 3) << runs;
 }

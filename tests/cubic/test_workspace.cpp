@@ -2,10 +2,14 @@
 // and the bump growth of node series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
+#include "cubic/state.h"
+#include "lift/kernels/shift.h"
 
 TEST(CubicWorkspace, SizeFormula) {
     struct Case {
@@ -99,4 +103,58 @@ TEST(CubicWorkspace, ScratchCoversEveryNeed) {
                     EXPECT_GE(R.scratchOffset - R.uOffset, 2LL * dy + 1);
                 }
             }
+}
+
+// The lifting's shift of A (AVX2 additions where the processor has them) gives the words of
+// shift_y, on narrow and on blocked arrays, for small and word-size primes.
+TEST(CubicShift, SameWordsAsShiftY) {
+    std::mt19937_64 g(99);
+    const int64_t primes[] = {7, 1000003, 2147483647LL, 4611686018427387847LL, 9223372036854775783LL};
+    for (int64_t p : primes)
+        for (int dx : {0, 3, 31, 32, 33, 64, 100})
+            for (int dy : {0, 1, 5, 40}) {
+                std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1)));
+                for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
+                const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
+                std::vector<int64_t> B = A, W1((size_t)(32 * (dy + 1))), W2 = W1;
+                dz::shift_y(A.data(), dx, dy, alpha, W1.data(), p);
+                dz::cubic_shift_y(B.data(), dx, dy, alpha, W2.data(), p);
+                EXPECT_EQ(A, B) << "p " << p << " dx " << dx << " dy " << dy;
+            }
+}
+
+// The lifting's interpolation by blocks of rows gives the words of LagInterpEval at the
+// symmetric points, for every block split, small and word-size primes.
+TEST(CubicInterp, RowsSameAsLagInterpEval) {
+    std::mt19937_64 g(5);
+    const int64_t primes[] = {101, 2147483647LL, 1125899906842597LL, 4611686018427387847LL, 9223372036854775783LL};
+    for (int64_t p : primes)
+        for (int m : {0, 2, 4, 10, 40, 100}) {
+            if (p <= m) continue;
+            std::vector<int64_t> X((size_t)m + 1), T((size_t)((m + 1) * (m + 1))), V((size_t)m + 1);
+            std::vector<int64_t> W((size_t)(4 * m + 16 + m * m)), want((size_t)m + 1), got((size_t)m + 1, -1);
+            X[0] = 0;
+            for (int i = 1; i <= m / 2; i++) X[(size_t)(2 * i - 1)] = i, X[(size_t)(2 * i)] = p - i;
+            LagInterpSetup(T.data(), X.data(), m, W.data(), (uint64_t)p);
+            for (auto &v : V) v = (int64_t)(g() % (uint64_t)p);
+            int64_t counter = 0;
+            LagInterpEval(T.data(), V.data(), want.data(), m, W.data(), (uint64_t)p, &counter);
+            dz::CubicState S;
+            S.m = m;
+            S.p = (uint64_t)p;
+            S.P = p;
+            S.pinv = recip1(p);
+            S.R.lagTable = T.data();
+            const int b = m / 2;
+            std::vector<int64_t> sums((size_t)b + 1), diffs((size_t)b + 1);
+            sums[0] = diffs[0] = V[0];
+            for (int i = 1; i <= b; i++) {
+                sums[(size_t)i] = (int64_t)(((unsigned __int128)V[(size_t)(2 * i - 1)] + V[(size_t)(2 * i)]) % p);
+                diffs[(size_t)i] = (int64_t)(((unsigned __int128)V[(size_t)(2 * i - 1)] + (p - V[(size_t)(2 * i)])) % p);
+            }
+            for (int step : {1, 7, m + 1})
+                for (int lo = 0; lo <= m; lo += step)
+                    dz::cubic_interp_rows(S, sums.data(), diffs.data(), got.data(), lo, std::min(m + 1, lo + step));
+            EXPECT_EQ(got, want) << "p " << p << " m " << m;
+        }
 }

@@ -1,0 +1,134 @@
+// threads.cpp: HenselLiftCubicThreads, the cubic lifting with its independent work spread
+// over a team of threads (the phases of cubic.cpp, run through a team instead of a loop),
+// and the interpolation by blocks of output rows that both liftings use.
+#include <sched.h>
+#include <stdlib.h>
+
+#include <thread>
+
+#include "cubic/cubic_internal.h"
+#include "cubic/state.h"
+#include "cubic/team.h"
+#include "dizida2.h"
+#include "internal/fatal.h"
+#include "internal/kernels.h"
+#include "internal/thresholds.h"
+
+namespace dz {
+
+namespace {
+
+// The exact sum of A[t]*B[t], t = 0 .. b, reduced once.
+inline int64_t dot_residue(const int64_t *A, const int64_t *B, int b, uint64_t p, const Reciprocal1 &r) {
+    CarryAcc e, o;
+    int t = 0;
+    for (; t + 1 <= b; t += 2) {
+        e.add(A[t], B[t]);
+        o.add(A[t + 1], B[t + 1]);
+    }
+    if (t == b) e.add(A[t], B[t]);
+    e.merge(o);
+    return e.reduce(p, r);
+}
+
+// Cores that this thread may run on (its affinity), or the processors online.
+int usable_cores() {
+#ifdef CPU_COUNT
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int c = CPU_COUNT(&set);
+        if (c > 0) return c;
+    }
+#endif
+    unsigned h = std::thread::hardware_concurrency();
+    return h > 0 ? (int)h : 1;
+}
+
+// The threads that pay for a problem: one below about 1 ms of work, never so many that a
+// thread gets fewer than a few points or about 3 ms of work, nor more than the usable cores. Without chooseTeam,
+// exactly the threads asked for.
+int threads_for(int threads, int n, int dx, int dy, int64_t dfx, bool chooseTeam) {
+    if (threads <= 1 || n < 2 || dy < 0 || dfx < 0) return 1;
+    if (!chooseTeam) return threads;
+    const double pts = (double)((dx % 2 == 0 ? dx : dx + 1) + 1);
+    // Products of the tree extraction and of the interpolation for dz = dy (monic problems;
+    // a leading coefficient in y only adds steps).
+    const double steps = (double)dy + 1;
+    const double products = pts * ((double)n * steps * steps / 2 + pts * steps);
+    if (products < thresholds::kCubicThreadsMinProducts) return 1;
+    int t = threads;
+    const int byPoints = (int)(pts / thresholds::kCubicPointsPerThread);
+    if (t > byPoints) t = byPoints;
+    const double byWork = products / thresholds::kCubicProductsPerThread;
+    if (t > byWork) t = byWork < 1 ? 1 : (int)byWork;
+    const int c = usable_cores();
+    if (t > c) t = c;
+    return t < 1 ? 1 : t;
+}
+
+// The per-call buffers of the threaded lifting, released on every return.
+struct ThreadBuffers {
+    int64_t *words = nullptr;
+    ~ThreadBuffers() { free(words); }
+};
+
+} // namespace
+
+void cubic_interp_rows(const CubicState &S, const int64_t *sums, const int64_t *diffs, int64_t *interp, int lo,
+                       int hi) {
+    const int b = S.m / 2;
+    const int64_t *T = S.R.lagTable;
+    const int64_t *even = T + 1, *odd = T + 1 + (int64_t)b * (b + 1);
+    for (int r = lo; r < hi; r++) {
+        if (r == 0)
+            interp[0] = mul_mod_hw(T[0], sums[0], S.P);
+        else if (r % 2 == 0)
+            interp[r] = dot_residue(even + (int64_t)(r / 2 - 1) * (b + 1), sums, b, S.p, S.pinv);
+        else
+            interp[r] = dot_residue(odd + (int64_t)((r - 1) / 2) * (b + 1), diffs, b, S.p, S.pinv);
+    }
+}
+
+int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                              int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p, int threads,
+                              bool chooseTeam, CubicStats *stats) {
+    const int t = threads_for(threads, n, dx, dy, dfx, chooseTeam);
+    if (t <= 1) return hensel_lift_cubic(A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p, stats);
+    CubicState S;
+    S.A = A;
+    S.dx = dx;
+    S.dy = dy;
+    S.dLx = dLx;
+    S.dLy = dLy;
+    S.F = F;
+    S.n = n;
+    S.dfx = dfx;
+    S.L = L;
+    S.alpha = alpha;
+    S.work = W;
+    S.p = p;
+    ThreadTeam team(t, t <= usable_cores());
+    PhaseRunner run(&team);
+    // The sums and differences of the interpolation, then every worker's scratch: the
+    // propagation's n words, or a block of 32 columns of A for its shift.
+    const int64_t half = (dx % 2 == 0 ? dx : dx + 1) / 2 + 1;
+    S.workerWords = 32 * ((int64_t)dy + 1) > n ? 32 * ((int64_t)dy + 1) : n;
+    ThreadBuffers buf;
+    buf.words = (int64_t *)malloc((size_t)(2 * half + S.workerWords * team.size()) * sizeof(int64_t));
+    if (buf.words == nullptr) fatal("out of memory");
+    S.sums = buf.words;
+    S.diffs = buf.words + half;
+    S.workerArea = buf.words + 2 * half;
+    return cubic_lift(S, run, stats);
+}
+
+} // namespace dz
+
+extern "C" {
+
+int HenselLiftCubicThreads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                           int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p, int threads) {
+    return dz::hensel_lift_cubic_threads(A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p, threads, true, nullptr);
+}
+
+} // extern "C"
