@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang, the address and undefined-behaviour
 # sanitizers and assertions, and runs each for a bounded time from its committed seed corpus
-# (tests/fuzz/corpus/<target>); fails when a target finds a fault. Skipped, with a message,
-# when clang is not installed.
+# (tests/fuzz/corpus/<target>); fails when a target finds a fault.
 # FUZZ_TIME: seconds per target (default 60); FUZZ_SEED: libFuzzer's -seed (default 1);
 # BUILD_DIR (default build-fuzz); JOBS (default: all cores) limits the build.
 # Extra arguments go to every target (e.g. -runs=1000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# clang and its libFuzzer run time are installed when missing (Debian), as the other scripts
+# install what they need; only where that is impossible are the targets skipped.
+if ! command -v clang++ >/dev/null || ! dpkg -s libfuzzer-14-dev >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "installing: clang libfuzzer-14-dev"
+  { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+      clang libfuzzer-14-dev >/dev/null; } || true
+fi
 if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: clang not found: fuzz targets skipped"
+  echo "fuzz.sh: clang not found and not installable: fuzz targets skipped"
   exit 0
 fi
 build=${BUILD_DIR:-build-fuzz}
