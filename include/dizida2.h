@@ -456,6 +456,121 @@ __extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint
  * The safe layer: dz_ routines that report every failure by an error code
  * ====================================================================== */
 
+/* The dz_ routines never end the process and print nothing. Each returns DZ_OK (0) or
+ * one of the codes below, and fills the error record *err when err is not null (its
+ * message says what was wrong, e.g. which argument). They check all their preconditions
+ * before calling the routines above, allocate what they need themselves (with out-of-memory
+ * reported as DZ_ENOMEM) and keep nothing between calls: they are reentrant and may run
+ * on any number of threads at once. None of them reads or writes seed and mult.
+ *
+ * Conventions of the layer:
+ *  - inputs are dense coefficient arrays (entry i multiplies x^i) with their degree d
+ *    (-1 for zero, d + 1 entries read); coefficients may be any int64_t, they are reduced
+ *    into [0, p) on a copy; the input arrays are never written; leading zeros are allowed;
+ *  - every output array comes with its capacity n (entries available); a capacity below
+ *    what the result needs is DZ_EINVAL with nothing written; results are trimmed and their
+ *    degree is stored through the int pointer that follows the array;
+ *  - p: 2 <= p < 2^63 for products; a prime for everything that divides (division needs
+ *    only an invertible leading coefficient of the divisor);
+ *  - degrees are at most DZ_MAX_DEGREE. */
+
+#define DZ_OK 0
+#define DZ_EINVAL 1        /* a bad argument (range, size, null pointer, p not prime) */
+#define DZ_EZERODIV 2      /* division by zero, or by a non-invertible leading coefficient */
+#define DZ_ENOMEM 3        /* memory ran out */
+#define DZ_ENOTCOPRIME 4   /* lifting images that share a factor */
+#define DZ_ENOTINVERTIBLE 5 /* no inverse modulo M: gcd(A, M) != 1 */
+#define DZ_ENOLIFT 6       /* the images do not lift to a factorisation of A */
+#define DZ_EUNSUPPORTED 7  /* a case this build does not handle (the message says which) */
+
+#define DZ_MAX_DEGREE (1 << 28)
+
+/* The error record: the code and a one-line message (no line end), "" after success. */
+typedef struct dz_error {
+    int code;
+    char message[200];
+} dz_error;
+
+/* A constant text for a code ("success", "invalid argument", ...); never null. */
+DZ_API const char *dz_strerror(int code);
+
+/* 1 when p is prime (deterministic for every 64-bit p), 0 otherwise (also for p < 2). */
+DZ_API int dz_is_prime(int64_t p);
+
+/* A generator with its state in the caller's hands: advances *state (any value) and
+ * returns a residue uniform in [0, n) (n >= 1; 0 for n < 1). The same state gives the same
+ * draws on every machine and thread. */
+DZ_API int64_t dz_random(uint64_t *state, int64_t n);
+
+/* C = A*B; C needs dA + dB + 1 entries (of the trimmed degrees; a zero factor needs none). */
+DZ_API int dz_mul(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t nC, int *dC,
+                  int64_t p, dz_error *err);
+
+/* A = Q*B + R with deg R < deg B. Q (dA - dB + 1 entries) and R (dB entries) may each be
+ * null. B = 0 or a leading coefficient of B that is not a unit modulo p is DZ_EZERODIV. */
+DZ_API int dz_divrem(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *Q, int64_t nQ, int *dQ,
+                     int64_t *R, int64_t nR, int *dR, int64_t p, dz_error *err);
+
+/* G = monic gcd(A, B) (G needs max(dA, dB) + 1 entries; gcd(0, 0) = 0). p prime. */
+DZ_API int dz_gcd(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *G, int64_t nG, int *dG,
+                  int64_t p, dz_error *err);
+
+/* G = monic gcd(A, B) = S*A + T*B with deg S < deg B - deg G, deg T < deg A - deg G (for
+ * A, B != 0; with one of them zero the other's cofactor is the inverse of its leading
+ * coefficient). G needs max(dA, dB) + 1 entries, S dB + 1, T dA + 1; S and T may be null.
+ * p prime. */
+DZ_API int dz_xgcd(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *G, int64_t nG, int *dG,
+                   int64_t *S, int64_t nS, int *dS, int64_t *T, int64_t nT, int *dT, int64_t p,
+                   dz_error *err);
+
+/* S = A^-1 mod M (deg S < deg M; S needs dM entries); A may have any degree (it is
+ * reduced modulo M). M of degree >= 1; gcd(A, M) != 1 is DZ_ENOTINVERTIBLE. p prime. */
+DZ_API int dz_invmod(const int64_t *A, int dA, const int64_t *M, int dM, int64_t *S, int64_t nS, int *dS,
+                     int64_t p, dz_error *err);
+
+/* R = A^e mod M for e >= 0 (R needs dM entries; M of degree >= 0; A^0 = 1 mod M). The
+ * leading coefficient of M must be a unit modulo p. */
+DZ_API int dz_powmod(const int64_t *A, int dA, int64_t e, const int64_t *M, int dM, int64_t *R, int64_t nR,
+                     int *dR, int64_t p, dz_error *err);
+
+/* The distinct roots in [0, p) of F != 0, in increasing order, into R (dF entries) and
+ * their number into *nroots. The random splitting draws from dz_random with the state
+ * seed; the result does not depend on it. p prime. */
+DZ_API int dz_roots(const int64_t *F, int dF, int64_t *R, int64_t nR, int *nroots, uint64_t seed,
+                    int64_t p, dz_error *err);
+
+/* Dense bivariate polynomials in the layer: dy + 1 rows of dx + 1 words, the coefficient of
+ * x^i*y^j at j*(dx + 1) + i; dx = dy = -1 for zero. C = A*B with dCx = dAx + dBx, dCy =
+ * dAy + dBy (C needs (dCx + 1)*(dCy + 1) entries, all written); the degrees of the actual
+ * result are stored in *dCx, *dCy (-1, -1 for zero). */
+DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, int dBx, int dBy, int64_t *C,
+                        int64_t nC, int *dCx, int *dCy, int64_t p, dz_error *err);
+
+/* The lifting algorithms of dz_lift. */
+#define DZ_LIFT_AUTO 0
+#define DZ_LIFT_QUARTIC 1
+#define DZ_LIFT_CUBIC 2
+
+/* Lifts the n images F_k(x) = f_k(x, alpha) of the factors of A(x, y) to the factors.
+ * A: dy + 1 rows of dx + 1 words (the bivariate layout above), of x-degree exactly dx.
+ * F: the images one after another, image k of degree D[k] >= 1 with D[k] + 1 words;
+ * D[0] + ... + D[n-1] = dx. The images must be pairwise coprime (DZ_ENOTCOPRIME), their
+ * product must equal A(x, alpha) up to a non-zero constant and the leading coefficient of
+ * A in x must not vanish at alpha (DZ_EINVAL). algorithm: DZ_LIFT_AUTO (the quartic
+ * lifting when that leading coefficient is constant in y, the cubic one otherwise),
+ * DZ_LIFT_QUARTIC (needs it constant) or DZ_LIFT_CUBIC (needs n >= 2 and p > dx + 1).
+ * Output: L with n blocks of (dx + 1)*(dy + 1) words, factor k in block k in the layout of
+ * A, in powers of y, its degrees in Lx[k] and Ly[k]; every word of the n blocks is written.
+ * The factors multiply to A exactly, which is verified before DZ_OK is returned
+ * (otherwise DZ_ENOLIFT: A has no factorisation with these images). With the quartic
+ * lifting factor k has the leading coefficient of F_k in x, with the cubic lifting its
+ * image at alpha is F_k up to a constant. n = 1 gives A itself. p prime.
+ * Images of unequal degrees are DZ_EUNSUPPORTED in this build.
+ * Note: on input that has no factorisation, the cubic lifting core prints one line on
+ * standard output before the layer returns DZ_ENOLIFT (the quartic road prints nothing). */
+DZ_API int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int n, int64_t alpha,
+                   int algorithm, int64_t *L, int64_t nL, int *Lx, int *Ly, int64_t p, dz_error *err);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,220 @@
+// lift.cpp: dz_lift, one-call Hensel lifting. It checks the problem (degrees, images that
+// fit A(x, alpha), coprimality, a leading coefficient that survives at alpha), sizes and
+// allocates the workspace, runs the quartic or the cubic lifting, brings the factors to
+// powers of y in the frame of A and verifies that they multiply to A.
+#include "internal/kernels.h"
+#include "safe/safe_bivar.h"
+#include "safe/safe_internal.h"
+
+namespace dz {
+namespace safe {
+namespace {
+
+// One lifting problem after loading: A reduced, images reduced and of exact degree.
+struct LiftProblem {
+    std::vector<int64_t> A;           // (dx + 1)*(dy + 1) residues
+    int dx = 0, dy = 0, n = 0;
+    std::vector<int> D;               // image degrees
+    std::vector<int64_t> F;           // the images back to back
+    std::vector<int64_t> off;         // offset of image k in F
+    int64_t alpha = 0, p = 0;
+    bool constant_lc = true;          // leading coefficient in x free of y
+    std::vector<int64_t> factors;     // n blocks of (dx + 1)*(dy + 1): the result
+    int64_t frame() const { return (int64_t)(dx + 1) * (dy + 1); }
+};
+
+int load_images(LiftProblem &P, const int64_t *F, const int *D, dz_error *err) {
+    if (D == nullptr || F == nullptr) return fail(err, DZ_EINVAL, "the images F or their degrees D are null");
+    int64_t sum = 0;
+    for (int k = 0; k < P.n; k++) {
+        if (D[k] < 1 || D[k] > P.dx)
+            return fail(err, DZ_EINVAL, "image %d has degree %d, outside 1 .. %d", k, D[k], P.dx);
+        sum += D[k];
+    }
+    if (sum != P.dx)
+        return fail(err, DZ_EINVAL, "the image degrees add up to %lld, A has degree %d in x", (long long)sum, P.dx);
+    P.D.assign(D, D + P.n);
+    P.F.resize((size_t)(sum + P.n));
+    for (int64_t i = 0; i < sum + P.n; i++) {
+        int64_t r = F[i] % P.p;
+        P.F[(size_t)i] = r < 0 ? r + P.p : r;
+    }
+    for (int k = 0, o = 0; k < P.n; o += D[k] + 1, k++) {
+        P.off.push_back(o);
+        if (P.F[(size_t)(o + D[k])] == 0)
+            return fail(err, DZ_EINVAL, "image %d has a zero leading coefficient (degree %d given)", k, D[k]);
+    }
+    return DZ_OK;
+}
+
+// A(x, alpha), into V (dx + 1 entries).
+void eval_at_alpha(const LiftProblem &P, std::vector<int64_t> &V) {
+    V.assign((size_t)P.dx + 1, 0);
+    const Reciprocal1 r = recip1(P.p);
+    for (int j = P.dy; j >= 0; j--)
+        for (int i = 0; i <= P.dx; i++)
+            V[(size_t)i] = muladd64s(V[(size_t)i], P.alpha, P.A[(size_t)j * (P.dx + 1) + i], P.p, r);
+}
+
+// Checks the leading coefficient and that prod F_k = c*A(x, alpha); returns c via *c.
+int check_images(LiftProblem &P, int64_t *c, dz_error *err) {
+    bool top = false;
+    for (int j = 0; j <= P.dy; j++) {
+        const int64_t v = P.A[(size_t)j * (P.dx + 1) + P.dx];
+        top = top || v != 0;
+        if (j > 0 && v != 0) P.constant_lc = false;
+    }
+    if (!top) return fail(err, DZ_EINVAL, "A does not have degree %d in x (its column %d is zero)", P.dx, P.dx);
+    std::vector<int64_t> V, Q((size_t)P.dx + 1, 0), T((size_t)P.dx + 1, 0);
+    eval_at_alpha(P, V);
+    if (V[(size_t)P.dx] == 0)
+        return fail(err, DZ_EINVAL, "the leading coefficient of A in x vanishes at y = alpha");
+    Q[0] = 1;
+    int dq = 0;
+    for (int k = 0; k < P.n; k++) dq = polmul64s(Q.data(), P.F.data() + P.off[(size_t)k], Q.data(), dq, P.D[(size_t)k], P.p);
+    *c = mul64s(V[(size_t)P.dx], unit_inverse(Q[(size_t)P.dx], P.p), P.p);
+    for (int i = 0; i <= P.dx; i++)
+        if (mul64s(*c, Q[(size_t)i], P.p) != V[(size_t)i])
+            return fail(err, DZ_EINVAL, "the product of the images is not A(x, alpha) up to a constant "
+                                        "(coefficient %d differs)", i);
+    return DZ_OK;
+}
+
+int check_coprime(const LiftProblem &P, dz_error *err) {
+    std::vector<int64_t> U, V;
+    for (int a = 0; a < P.n; a++)
+        for (int b = a + 1; b < P.n; b++) {
+            U.assign(P.F.begin() + P.off[(size_t)a], P.F.begin() + P.off[(size_t)a] + P.D[(size_t)a] + 1);
+            V.assign(P.F.begin() + P.off[(size_t)b], P.F.begin() + P.off[(size_t)b] + P.D[(size_t)b] + 1);
+            U.resize((size_t)P.dx + 1);
+            V.resize((size_t)P.dx + 1);
+            if (polgcd64s(U.data(), V.data(), P.D[(size_t)a], P.D[(size_t)b], P.p) > 0)
+                return fail(err, DZ_ENOTCOPRIME, "images %d and %d have a common factor", a, b);
+        }
+    return DZ_OK;
+}
+
+// The quartic road: F_0 scaled by c so that the images multiply to A(x, alpha).
+void run_quartic(LiftProblem &P, int64_t c) {
+    const int n = P.n, dfx = P.D[0], dx = P.dx, dy = P.dy;
+    std::vector<int64_t> F = P.F;
+    polscamul64s(c, F.data(), dfx, P.p);
+    const int64_t w1 = 4 * (int64_t)n * dfx + dfx + 5, w2 = 4 * (int64_t)n * (dfx + 1), w3 = 32 * (int64_t)(dy + 1),
+                  w4 = 2 * (int64_t)(dfx + 1) + 4 * ((int64_t)n * dfx + 1) + 4 * (int64_t)(dx + 1);
+    int64_t w = w1 > w2 ? w1 : w2;
+    w = w > w3 ? w : w3;
+    w = w > w4 ? w : w4;
+    std::vector<int64_t> W((size_t)w);
+    P.factors.assign((size_t)(n * P.frame()), 0);
+    HenselLiftQuartic(P.A.data(), dx, dy, F.data(), n, dfx, P.factors.data(), P.alpha, W.data(), P.p);
+    if (P.alpha != 0)
+        for (int k = 0; k < n; k++) ExpandOutBivar(P.factors.data() + k * P.frame(), dx, dy, P.alpha, P.p);
+}
+
+// The cubic road; false when the core found no factorisation.
+bool run_cubic(LiftProblem &P) {
+    const int n = P.n, dfx = P.D[0];
+    std::vector<int64_t> W((size_t)allocateSpaceCubic(n, P.dx, P.dy, dfx));
+    std::vector<int64_t> L((size_t)(2 * n * P.frame()), 0), dLx((size_t)n * (P.dy + 1)), dLy((size_t)n);
+    int rc = HenselLiftCubic(P.A.data(), P.dx, P.dy, dLx.data(), dLy.data(), P.F.data(), n, dfx, L.data(),
+                             (uint64_t)P.alpha, W.data(), (uint64_t)P.p);
+    if (rc != 0) return false;
+    P.factors.assign((size_t)(n * P.frame()), 0);
+    for (int k = 0; k < n; k++)
+        for (int64_t i = 0; i < P.frame(); i++) P.factors[(size_t)(k * P.frame() + i)] = L[(size_t)(2 * k * P.frame() + i)];
+    return true;
+}
+
+// Whether the factors multiply to A exactly; their degrees into Lx, Ly.
+bool verify(const LiftProblem &P, int *Lx, int *Ly) {
+    std::vector<int64_t> prod(1, 1), next, f;
+    int px = 0, py = 0;
+    for (int k = 0; k < P.n; k++) {
+        const int64_t *B = P.factors.data() + k * P.frame();
+        bivar_degrees(B, P.dx, P.dy, &Lx[k], &Ly[k]);
+        if (Lx[k] < 0 || px + Lx[k] > P.dx || py + Ly[k] > P.dy) return false;
+        f.resize((size_t)(Lx[k] + 1) * (Ly[k] + 1));
+        for (int j = 0; j <= Ly[k]; j++)
+            for (int i = 0; i <= Lx[k]; i++) f[(size_t)(j * (Lx[k] + 1) + i)] = B[(int64_t)j * (P.dx + 1) + i];
+        next.resize((size_t)(px + Lx[k] + 1) * (py + Ly[k] + 1));
+        bivar_product(prod.data(), px, py, f.data(), Lx[k], Ly[k], next.data(), P.p);
+        prod.swap(next);
+        px += Lx[k];
+        py += Ly[k];
+    }
+    for (int j = 0; j <= P.dy; j++)
+        for (int i = 0; i <= P.dx; i++) {
+            const int64_t v = (j <= py && i <= px) ? prod[(size_t)(j * (px + 1) + i)] : 0;
+            if (v != P.A[(size_t)j * (P.dx + 1) + i]) return false;
+        }
+    return true;
+}
+
+int check_call(const LiftProblem &P, int algorithm, bool equal, int64_t *L, int64_t nL, int *Lx, int *Ly,
+               dz_error *err) {
+    if (algorithm < DZ_LIFT_AUTO || algorithm > DZ_LIFT_CUBIC)
+        return fail(err, DZ_EINVAL, "unknown lifting algorithm %d", algorithm);
+    if (Lx == nullptr || Ly == nullptr) return fail(err, DZ_EINVAL, "the degree arrays Lx or Ly are null");
+    int rc = check_room(L, nL, P.n * P.frame(), "L", false, err);
+    if (rc) return rc;
+    if (P.n == 1) return DZ_OK;
+    if (!equal)
+        return fail(err, DZ_EUNSUPPORTED, "images of unequal degrees are not supported by this build");
+    if (algorithm == DZ_LIFT_QUARTIC && !P.constant_lc)
+        return fail(err, DZ_EINVAL, "the quartic lifting needs a leading coefficient in x free of y");
+    const bool cubic = algorithm == DZ_LIFT_CUBIC || (algorithm == DZ_LIFT_AUTO && !P.constant_lc);
+    if (cubic && P.dy >= 1 && P.p <= (int64_t)P.dx + 1)
+        return fail(err, DZ_EINVAL, "the cubic lifting needs p > %d", P.dx + 1);
+    return DZ_OK;
+}
+
+int lift(LiftProblem &P, const int64_t *F, const int *D, int algorithm, int64_t *L, int64_t nL, int *Lx,
+         int *Ly, dz_error *err) {
+    int rc = load_images(P, F, D, err);
+    int64_t c = 1;
+    if (!rc) rc = check_images(P, &c, err);
+    bool equal = true;
+    for (int k = 1; !rc && k < P.n; k++) equal = equal && P.D[(size_t)k] == P.D[0];
+    if (!rc) rc = check_call(P, algorithm, equal, L, nL, Lx, Ly, err);
+    if (!rc) rc = check_coprime(P, err);
+    if (rc) return rc;
+    if (P.n == 1) {
+        P.factors = P.A;
+    } else if (algorithm == DZ_LIFT_CUBIC || (algorithm == DZ_LIFT_AUTO && !P.constant_lc)) {
+        if (!run_cubic(P)) return fail(err, DZ_ENOLIFT, "the cubic lifting found no factors of A with these images");
+    } else {
+        run_quartic(P, c);
+    }
+    if (!verify(P, Lx, Ly)) return fail(err, DZ_ENOLIFT, "the lifted factors do not multiply to A");
+    for (int64_t i = 0; i < P.n * P.frame(); i++) L[i] = P.factors[(size_t)i];
+    return ok(err);
+}
+
+} // namespace
+} // namespace safe
+} // namespace dz
+
+extern "C" {
+
+int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int n, int64_t alpha,
+            int algorithm, int64_t *L, int64_t nL, int *Lx, int *Ly, int64_t p, dz_error *err) {
+    using namespace dz::safe;
+    return guarded(err, [&]() {
+        LiftProblem P;
+        int rc = check_modulus(p, true, err);
+        if (!rc && (n < 1 || dx < 1 || dy < 0))
+            rc = fail(err, DZ_EINVAL, "a lifting needs n >= 1 images, dx >= 1 and dy >= 0 (got %d, %d, %d)", n, dx, dy);
+        if (!rc && (int64_t)n * (dx + 1) * (dy + 1) > DZ_MAX_FRAME)
+            rc = fail(err, DZ_EINVAL, "the factors would need more words than one frame");
+        if (!rc) rc = load_bivar(A, dx, dy, p, "A", P.A, err);
+        if (rc) return rc;
+        P.dx = dx;
+        P.dy = dy;
+        P.n = n;
+        P.p = p;
+        P.alpha = alpha % p < 0 ? alpha % p + p : alpha % p;
+        return lift(P, F, D, algorithm, L, nL, Lx, Ly, err);
+    });
+}
+
+} // extern "C"
