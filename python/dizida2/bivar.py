@@ -1,0 +1,73 @@
+"""Bivariate polynomials modulo p: products, and Hensel lifting of the images of the
+factors at y = alpha to the factors.
+
+A bivariate polynomial is a 2-D array indexed [degree in y, degree in x]: entry [j, i] is
+the coefficient of x^i * y^j (rows are the coefficients of the powers of y, the layout of
+the C library). The zero polynomial is an array of shape (0, 0).
+"""
+from __future__ import annotations
+
+from typing import List, Sequence
+
+import numpy as np
+
+from . import _lib
+from ._convert import as_array, modulus
+
+__all__ = ["mul_bivar", "lift", "ALGORITHMS"]
+
+ALGORITHMS = {"auto": 0, "quartic": 1, "cubic": 2}
+
+
+def _shape(a: np.ndarray):
+    if a.size == 0:
+        return -1, -1
+    return a.shape[1] - 1, a.shape[0] - 1
+
+
+def mul_bivar(a, b, p: int) -> np.ndarray:
+    """The product a*b modulo p, trimmed to its degrees."""
+    p = modulus(p)
+    a, b = as_array(a, p, 2, "a"), as_array(b, p, 2, "b")
+    (ax, ay), (bx, by) = _shape(a), _shape(b)
+    if ax < 0 or bx < 0:
+        return np.zeros((0, 0), np.int64)
+    c = np.empty((ay + by + 1, ax + bx + 1), np.int64)
+    t = _lib.tls
+    rc = _lib.dz_mul_bivar(a.ctypes.data, ax, ay, b.ctypes.data, bx, by, c.ctypes.data, c.size, t.r1, t.r2, p,
+                           t.eref)
+    if rc:
+        _lib.raise_error(rc)
+    return c[: t.i2.value + 1, : t.i1.value + 1]
+
+
+def lift(a, images: Sequence, alpha: int, p: int, algorithm: str = "auto") -> List[np.ndarray]:
+    """The factors f_k(x, y) of a whose images f_k(x, alpha) are the given univariate
+    polynomials (pairwise coprime, of degrees adding up to the x-degree of a, their product
+    a(x, alpha) up to a constant). algorithm: "auto", "quartic" (the leading coefficient of
+    a in x free of y) or "cubic". Returns one 2-D array per factor, trimmed; their product
+    is a (checked by the library). NotCoprimeError, NoLiftError (no such factorisation),
+    ValueError for inconsistent input."""
+    p = modulus(p)
+    if algorithm not in ALGORITHMS:
+        raise ValueError(f"unknown algorithm {algorithm!r}; one of {sorted(ALGORITHMS)}")
+    a = as_array(a, p, 2, "a")
+    if a.size == 0:
+        raise ValueError("a is the zero polynomial")
+    ims = [as_array(f, p, 1, f"image {k}") for k, f in enumerate(images)]
+    if not ims:
+        raise ValueError("no images given")
+    D = np.array([f.size - 1 for f in ims], np.intc)
+    F = np.ascontiguousarray(np.concatenate(ims)) if len(ims) > 1 else ims[0]
+    dx, dy = a.shape[1] - 1, a.shape[0] - 1
+    n = len(ims)
+    L = np.empty((n, dy + 1, dx + 1), np.int64)
+    Lx = np.empty(n, np.intc)
+    Ly = np.empty(n, np.intc)
+    alpha = int(alpha) % p
+    t = _lib.tls
+    rc = _lib.dz_lift(a.ctypes.data, dx, dy, F.ctypes.data, D.ctypes.data, n, alpha, ALGORITHMS[algorithm],
+                      L.ctypes.data, L.size, Lx.ctypes.data, Ly.ctypes.data, p, t.eref)
+    if rc:
+        _lib.raise_error(rc)
+    return [L[k, : Ly[k] + 1, : Lx[k] + 1] for k in range(n)]
