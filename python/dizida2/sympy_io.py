@@ -44,6 +44,8 @@ def from_sympy(poly) -> Tuple[np.ndarray, int]:
         d = poly.degree() if not poly.is_zero else -1
         out = np.zeros(d + 1, np.int64)
         for (i,), v in terms:
+            if not v:
+                continue
             out[i] = int(v) % p
         return out, p
     if len(poly.gens) != 2:
