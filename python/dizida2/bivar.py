@@ -13,6 +13,7 @@ import numpy as np
 
 from . import _lib
 from ._convert import as_array, modulus
+from .poly import _ptr
 
 __all__ = ["mul_bivar", "lift", "ALGORITHMS"]
 
@@ -34,7 +35,7 @@ def mul_bivar(a, b, p: int) -> np.ndarray:
         return np.zeros((0, 0), np.int64)
     c = np.empty((ay + by + 1, ax + bx + 1), np.int64)
     t = _lib.tls
-    rc = _lib.dz_mul_bivar(a.ctypes.data, ax, ay, b.ctypes.data, bx, by, c.ctypes.data, c.size, t.r1, t.r2, p,
+    rc = _lib.dz_mul_bivar(_ptr(a), ax, ay, _ptr(b), bx, by, _ptr(c), c.size, t.r1, t.r2, p,
                            t.eref)
     if rc:
         _lib.raise_error(rc)
@@ -66,8 +67,8 @@ def lift(a, images: Sequence, alpha: int, p: int, algorithm: str = "auto") -> Li
     Ly = np.empty(n, np.intc)
     alpha = int(alpha) % p
     t = _lib.tls
-    rc = _lib.dz_lift(a.ctypes.data, dx, dy, F.ctypes.data, D.ctypes.data, n, alpha, ALGORITHMS[algorithm],
-                      L.ctypes.data, L.size, Lx.ctypes.data, Ly.ctypes.data, p, t.eref)
+    rc = _lib.dz_lift(_ptr(a), dx, dy, _ptr(F), _ptr(D), n, alpha, ALGORITHMS[algorithm],
+                      _ptr(L), L.size, _ptr(Lx), _ptr(Ly), p, t.eref)
     if rc:
         _lib.raise_error(rc)
     return [L[k, : Ly[k] + 1, : Lx[k] + 1] for k in range(n)]

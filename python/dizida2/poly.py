@@ -7,6 +7,7 @@ trimmed (the zero polynomial is an empty array).
 """
 from __future__ import annotations
 
+import ctypes
 from typing import List, Tuple
 
 import numpy as np
@@ -18,6 +19,19 @@ __all__ = ["mul", "divrem", "gcd", "xgcd", "invmod", "powmod", "roots", "factor"
 
 _tls = _lib.tls
 _empty = np.empty
+_ndarray = np.ndarray
+_I64 = np.dtype(np.int64)
+_P63 = 1 << 63
+_fb = ctypes.c_char.from_buffer
+_addr = ctypes.addressof
+
+
+def _ptr(x: np.ndarray) -> int:
+    """The address of the first entry of a C-contiguous array (read-only ones too)."""
+    try:
+        return _addr(_fb(x))
+    except (TypeError, ValueError, BufferError):
+        return x.ctypes.data
 
 
 def _out(n: int) -> np.ndarray:
@@ -26,17 +40,28 @@ def _out(n: int) -> np.ndarray:
 
 def mul(a, b, p: int) -> np.ndarray:
     """The product a*b modulo p."""
-    if type(p) is not int or not 2 <= p < 1 << 63:
+    # The hot path of small products: no conversion for C-contiguous int64 arrays, the
+    # pointers through the buffer protocol (far cheaper than ndarray.ctypes).
+    if type(p) is not int or not 2 <= p < _P63:
         p = modulus(p)
-    a = as_array(a, p, 1, "a")
-    b = as_array(b, p, 1, "b")
+    if type(a) is not _ndarray or a.dtype is not _I64 or a.ndim != 1:
+        a = as_array(a, p, 1, "a")
+    if type(b) is not _ndarray or b.dtype is not _I64 or b.ndim != 1:
+        b = as_array(b, p, 1, "b")
+    try:
+        pa, pb = _addr(_fb(a)), _addr(_fb(b))
+    except (TypeError, ValueError, BufferError):  # read-only or strided
+        a, b = as_array(a, p, 1, "a"), as_array(b, p, 1, "b")
+        pa, pb = _ptr(a), _ptr(b)
     na, nb = a.shape[0], b.shape[0]
-    c = _empty(na + nb - 1 if na and nb else 1, np.int64)
+    nc = na + nb - 1 if na and nb else 1
+    c = _empty(nc, _I64)
     t = _tls
-    rc = _lib.dz_mul(a.ctypes.data, na - 1, b.ctypes.data, nb - 1, c.ctypes.data, c.shape[0], t.r1, p, t.eref)
+    rc = _lib.dz_mul(pa, na - 1, pb, nb - 1, _addr(_fb(c)), nc, t.r1, p, t.eref)
     if rc:
         _lib.raise_error(rc)
-    return c[: t.i1.value + 1]
+    d = t.i1.value + 1
+    return c if d == nc else c[:d]
 
 
 def divrem(a, b, p: int) -> Tuple[np.ndarray, np.ndarray]:
@@ -46,8 +71,8 @@ def divrem(a, b, p: int) -> Tuple[np.ndarray, np.ndarray]:
     a, b = as_array(a, p, 1, "a"), as_array(b, p, 1, "b")
     q, r = _out(a.size), _out(b.size)
     t = _tls
-    rc = _lib.dz_divrem(a.ctypes.data, a.size - 1, b.ctypes.data, b.size - 1, q.ctypes.data, q.size, t.r1,
-                        r.ctypes.data, r.size, t.r2, p, t.eref)
+    rc = _lib.dz_divrem(_ptr(a), a.size - 1, _ptr(b), b.size - 1, _ptr(q), q.size, t.r1,
+                        _ptr(r), r.size, t.r2, p, t.eref)
     if rc:
         _lib.raise_error(rc)
     return q[: t.i1.value + 1], r[: t.i2.value + 1]
@@ -59,7 +84,7 @@ def gcd(a, b, p: int) -> np.ndarray:
     a, b = as_array(a, p, 1, "a"), as_array(b, p, 1, "b")
     g = _out(max(a.size, b.size))
     t = _tls
-    rc = _lib.dz_gcd(a.ctypes.data, a.size - 1, b.ctypes.data, b.size - 1, g.ctypes.data, g.size, t.r1, p, t.eref)
+    rc = _lib.dz_gcd(_ptr(a), a.size - 1, _ptr(b), b.size - 1, _ptr(g), g.size, t.r1, p, t.eref)
     if rc:
         _lib.raise_error(rc)
     return g[: t.i1.value + 1]
@@ -71,8 +96,8 @@ def xgcd(a, b, p: int) -> Tuple[np.ndarray, np.ndarray, np.ndarray]:
     a, b = as_array(a, p, 1, "a"), as_array(b, p, 1, "b")
     g, s, u = _out(max(a.size, b.size)), _out(b.size + 1), _out(a.size + 1)
     t = _tls
-    rc = _lib.dz_xgcd(a.ctypes.data, a.size - 1, b.ctypes.data, b.size - 1, g.ctypes.data, g.size, t.r1,
-                      s.ctypes.data, s.size, t.r2, u.ctypes.data, u.size, t.r3, p, t.eref)
+    rc = _lib.dz_xgcd(_ptr(a), a.size - 1, _ptr(b), b.size - 1, _ptr(g), g.size, t.r1,
+                      _ptr(s), s.size, t.r2, _ptr(u), u.size, t.r3, p, t.eref)
     if rc:
         _lib.raise_error(rc)
     return g[: t.i1.value + 1], s[: t.i2.value + 1], u[: t.i3.value + 1]
@@ -85,7 +110,7 @@ def invmod(a, m, p: int) -> np.ndarray:
     a, m = as_array(a, p, 1, "a"), as_array(m, p, 1, "m")
     s = _out(m.size)
     t = _tls
-    rc = _lib.dz_invmod(a.ctypes.data, a.size - 1, m.ctypes.data, m.size - 1, s.ctypes.data, s.size, t.r1, p,
+    rc = _lib.dz_invmod(_ptr(a), a.size - 1, _ptr(m), m.size - 1, _ptr(s), s.size, t.r1, p,
                         t.eref)
     if rc:
         _lib.raise_error(rc)
@@ -100,7 +125,7 @@ def powmod(a, e: int, m, p: int) -> np.ndarray:
     a, m = as_array(a, p, 1, "a"), as_array(m, p, 1, "m")
     r = _out(m.size)
     t = _tls
-    rc = _lib.dz_powmod(a.ctypes.data, a.size - 1, int(e), m.ctypes.data, m.size - 1, r.ctypes.data, r.size, t.r1,
+    rc = _lib.dz_powmod(_ptr(a), a.size - 1, int(e), _ptr(m), m.size - 1, _ptr(r), r.size, t.r1,
                         p, t.eref)
     if rc:
         _lib.raise_error(rc)
@@ -114,7 +139,7 @@ def roots(f, p: int, seed: int = 0) -> np.ndarray:
     f = as_array(f, p, 1, "f")
     r = _out(f.size)
     t = _tls
-    rc = _lib.dz_roots(f.ctypes.data, f.size - 1, r.ctypes.data, r.size, t.r1, int(seed) % (1 << 64), p, t.eref)
+    rc = _lib.dz_roots(_ptr(f), f.size - 1, _ptr(r), r.size, t.r1, int(seed) % (1 << 64), p, t.eref)
     if rc:
         _lib.raise_error(rc)
     return r[: t.i1.value]
@@ -134,8 +159,8 @@ def factor(f, p: int, seed: int = 0) -> Tuple[int, List[Tuple[np.ndarray, int]]]
     E = np.empty(n, np.intc)
     c = np.zeros(1, np.int64)
     t = _tls
-    rc = _lib.dz_factor(f.ctypes.data, f.size - 1, c.ctypes.data, F.ctypes.data, F.size, D.ctypes.data,
-                        E.ctypes.data, t.r1, int(seed) % (1 << 64), p, t.eref)
+    rc = _lib.dz_factor(_ptr(f), f.size - 1, _ptr(c), _ptr(F), F.size, _ptr(D),
+                        _ptr(E), t.r1, int(seed) % (1 << 64), p, t.eref)
     if rc:
         _lib.raise_error(rc)
     out, o = [], 0
