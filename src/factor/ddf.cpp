@@ -13,6 +13,9 @@ namespace dz::factor {
 
 namespace {
 
+// From this degree on, the baby-step giant-step route replaces the walk.
+constexpr int kBsgsMin = 100;
+
 // The state of the walk: the part f* not yet split off, the modulus of the arithmetic (f*
 // itself or a multiple of it), x^p and x^(p^i) modulo that modulus, the composition table
 // of x^p.
@@ -26,20 +29,20 @@ struct Walk {
     bool have_table = false;
     Buf h, g, t, G;
 
-    Walk(const int64_t *A, int dA, int64_t mod) : p(mod) {
+    Walk(const int64_t *A, int dA, const int64_t *H, int64_t mod) : p(mod) {
         f = copy(A, dA);
         n = dA;
         mf = copy(A, dA);
         M.init(mf.a, n, p);
-        h.reset(n);
-        M.x_pow((uint64_t)p, h.a);
+        h = copy(H, n - 1, n);
         g = copy(h.a, n - 1, n);
     }
 
     // g = x^(p^i) for the next i.
     void step() {
         if (!have_table) {
-            C.init(M, h.a, (int)ceil(sqrt((double)M.n)));
+            // about n/4 compositions follow: a table of about n/2 powers
+            C.init(M, h.a, (M.n + 1) / 2);
             have_table = true;
         }
         C.apply(g.a, g.a);
@@ -80,9 +83,23 @@ struct Walk {
 
 } // namespace
 
+// x^p mod A (dA words).
+Buf frobenius_x(const int64_t *A, int dA, int64_t p) {
+    ModF M;
+    M.init(A, dA, p);
+    Buf h(dA);
+    M.x_pow((uint64_t)p, h.a);
+    return h;
+}
+
 void ddf(const int64_t *A, int dA, FactorList &L, int64_t p, Buf *Hout) {
-    Walk w(A, dA, p);
-    if (Hout != nullptr) *Hout = copy(w.h.a, dA - 1, dA);
+    Buf h = frobenius_x(A, dA, p);
+    if (Hout != nullptr) *Hout = copy(h.a, dA - 1, dA);
+    if (dA >= kBsgsMin) {
+        ddf_bsgs(A, dA, h.a, &L, p);
+        return;
+    }
+    Walk w(A, dA, h.a, p);
     for (int i = 1; 2 * i <= w.n; i++) {
         if (i > 1) w.step();
         const int dG = w.split_degree();
@@ -99,7 +116,9 @@ bool irreducible(const int64_t *A, int dA, int64_t p) {
     Buf D(dA), G;
     const int dD = derivative(A, dA, D.a, p);
     if (dD < 0 || gcd(A, dA, D.a, dD, G, p) > 0) return false;
-    Walk w(A, dA, p);
+    Buf h = frobenius_x(A, dA, p);
+    if (dA >= kBsgsMin) return ddf_bsgs(A, dA, h.a, nullptr, p) == 0;
+    Walk w(A, dA, h.a, p);
     for (int i = 1; 2 * i <= w.n; i++) {
         if (i > 1) w.step();
         if (w.split_degree() > 0) return false;

@@ -143,6 +143,10 @@ void sqrfree(const int64_t *A, int dA, FactorList &L, int64_t p);
 // its irreducible factors of degree k) with e = k, increasing k. When Hout is not null it
 // receives x^p mod A (dA words) for reuse.
 void ddf(const int64_t *A, int dA, FactorList &L, int64_t p, Buf *Hout);
+// Baby-step giant-step distinct-degree classes of a monic squarefree A, h = x^p mod A (dA
+// words). With L, pushes the classes as ddf does and returns 0; with L null, returns 1 as soon
+// as a factor of degree below dA shows (A reducible), 0 otherwise.
+int ddf_bsgs(const int64_t *A, int dA, const int64_t *h, FactorList *L, int64_t p);
 // True when the monic A (dA >= 1) is irreducible.
 bool irreducible(const int64_t *A, int dA, int64_t p);
 // Splits a monic squarefree A whose irreducible factors all have degree k (k divides dA) into
