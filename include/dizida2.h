@@ -452,6 +452,23 @@ __extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint
  * Lifting of images of unequal degrees, and bivariate factorisation
  * ====================================================================== */
 
+/* Lifting of a local factorisation to a given precision in y - alpha. A: dy + 1 rows of
+ * dx + 1 words (the dense bivariate layout), deg_x A = dx >= 1 with lc_x(A)(alpha) != 0; the
+ * leading coefficient in x may depend on y. F: r >= 1 monic images one after another, image
+ * i of degree D[i] >= 1 in D[i] + 1 words (leading 1 included), D[0] + ... + D[r-1] = dx,
+ * pairwise coprime, with f_0*...*f_{r-1} = A(x, alpha) / lc_x(A)(alpha).
+ * L receives the factors L_i, monic in x, with
+ *     A(x, y) = lc_x(A)(y) * L_0 * ... * L_{r-1}  mod (y - alpha)^sigma,  L_i(x, alpha) = f_i:
+ * factor i takes sigma rows of D[i] + 1 words, row k the coefficient of (y - alpha)^k (row 0
+ * is f_i; the leading word of rows k >= 1 is 0), factor i + 1 right after factor i, sigma*(dx + r)
+ * words in all. The L_i are power series: nothing checks that they are polynomials (the
+ * bivariate factorisation recombines them). Returns 0; -1 when the images are not pairwise
+ * coprime; -2 when the arguments are inconsistent (sizes, residues out of range, a
+ * non-monic image, lc_x(A)(alpha) = 0, a product of images other than A(x, alpha) / lc).
+ * Scratch memory is allocated and freed inside; nothing is kept between calls. */
+DZ_API int HenselLiftSeries64s(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int r,
+                               int sigma, int64_t alpha, int64_t *L, int64_t p);
+
 /* ======================================================================
  * The safe layer: dz_ routines that report every failure by an error code
  * ====================================================================== */
