@@ -166,6 +166,8 @@ bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
         for (int i = 0; i <= a.dx; i++) ta[(size_t)j * (size_t)s + (size_t)i] = a.at(i, j);
     for (int j = 0; j <= b.dy; j++)
         for (int i = 0; i <= b.dx; i++) tb[(size_t)j * (size_t)s + (size_t)i] = b.at(i, j);
+    trim(ta);
+    trim(tb);
     Poly tq;
     if (!pdivexact(ta, tb, tq, p)) return false;
     BPoly r(a.dx - b.dx, a.dy - b.dy);

@@ -54,8 +54,11 @@ inline void trim(BP &a) {
     for (int j = 0; j <= a.dy; j++)
         for (int i = 0; i <= a.dx; i++)
             if (a.at(i, j)) dx = std::max(dx, i), dy = std::max(dy, j);
+    if (dx < 0) {
+        a = BP();
+        return;
+    }
     BP t(dx, dy);
-    if (dx < 0) t.c.clear();
     for (int j = 0; j <= dy; j++)
         for (int i = 0; i <= dx; i++) t.at(i, j) = a.at(i, j);
     a = t;
