@@ -488,6 +488,46 @@ DZ_API int polirreducible64s(const int64_t *A, int dA, int64_t p);
  * Lifting of images of unequal degrees, and bivariate factorisation
  * ====================================================================== */
 
+/* Lifting of a local factorisation to a given precision in y - alpha. A: dy + 1 rows of
+ * dx + 1 words (the dense bivariate layout), deg_x A = dx >= 1 with lc_x(A)(alpha) != 0; the
+ * leading coefficient in x may depend on y. F: r >= 1 monic images one after another, image
+ * i of degree D[i] >= 1 in D[i] + 1 words (leading 1 included), D[0] + ... + D[r-1] = dx,
+ * pairwise coprime, with f_0*...*f_{r-1} = A(x, alpha) / lc_x(A)(alpha).
+ * L receives the factors L_i, monic in x, with
+ *     A(x, y) = lc_x(A)(y) * L_0 * ... * L_{r-1}  mod (y - alpha)^sigma,  L_i(x, alpha) = f_i:
+ * factor i takes sigma rows of D[i] + 1 words, row k the coefficient of (y - alpha)^k (row 0
+ * is f_i; the leading word of rows k >= 1 is 0), factor i + 1 right after factor i, sigma*(dx + r)
+ * words in all. The L_i are power series: nothing checks that they are polynomials (the
+ * bivariate factorisation recombines them). Returns 0; -1 when the images are not pairwise
+ * coprime; -2 when the arguments are inconsistent (sizes, residues out of range, a
+ * non-monic image, lc_x(A)(alpha) = 0, a product of images other than A(x, alpha) / lc).
+ * Scratch memory is allocated and freed inside; nothing is kept between calls. */
+DZ_API int HenselLiftSeries64s(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int r,
+                               int sigma, int64_t alpha, int64_t *L, int64_t p);
+
+/* The factorisation of A(x, y) (dy + 1 rows of dx + 1 words; zero is dx = dy = -1):
+ *     A = unit * G_0^E[0] * ... * G_{r-1}^E[r-1],
+ * the G_k distinct and irreducible, each normalised (its leading coefficient in the lex
+ * order x > y, the coefficient of the highest power of y in the coefficient of the highest
+ * power of x, is 1). G_k has degrees DX[k] in x and DY[k] in y and takes (DX[k] + 1)*(DY[k] + 1)
+ * words of F in the dense layout, G_{k+1} right after G_k. The factors come in a canonical
+ * order: by DX, then DY, then their words compared in storage order. Bounds: F needs
+ * (dx + 1)*(dy + 1) + dx + dy words, DX, DY and E dx + dy entries (one for a nonzero
+ * constant). Factors in y alone (DX = 0) and in x alone (DY = 0) are included. Evaluation
+ * points and random splittings are drawn from a generator seeded by seed (the results do
+ * not depend on it); p must be a prime. Returns r >= 0; -2 when some squarefree part of A
+ * has no evaluation point in Z_p in either variable (p too small for its degrees: leading
+ * coefficient and discriminant vanish on all of Z_p); -1 for A = 0; -3 for invalid
+ * arguments. Scratch memory is allocated and freed inside. */
+DZ_API int polfactorbivar64s(const int64_t *A, int dx, int dy, int64_t *unit, int64_t *F, int *DX, int *DY,
+                             int *E, uint64_t seed, int64_t p);
+/* The same, with the time of the phases in seconds in T[0 .. 3] (squarefree split and
+ * contents, univariate factorisations, lifting, recombination), the largest number of
+ * local factors of one part in T[4] and the largest precision lifted to in T[5]. T may be
+ * null. */
+DZ_API int polfactorbivar64s_phases(const int64_t *A, int dx, int dy, int64_t *unit, int64_t *F, int *DX,
+                                    int *DY, int *E, double *T, uint64_t seed, int64_t p);
+
 /* ======================================================================
  * The safe layer: dz_ routines that report every failure by an error code
  * ====================================================================== */
