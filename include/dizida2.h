@@ -626,26 +626,50 @@ DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, in
 #define DZ_LIFT_AUTO 0
 #define DZ_LIFT_QUARTIC 1
 #define DZ_LIFT_CUBIC 2
+#define DZ_LIFT_SERIES 3
 
 /* Lifts the n images F_k(x) = f_k(x, alpha) of the factors of A(x, y) to the factors.
  * A: dy + 1 rows of dx + 1 words (the bivariate layout above), of x-degree exactly dx.
  * F: the images one after another, image k of degree D[k] >= 1 with D[k] + 1 words;
  * D[0] + ... + D[n-1] = dx. The images must be pairwise coprime (DZ_ENOTCOPRIME), their
  * product must equal A(x, alpha) up to a non-zero constant and the leading coefficient of
- * A in x must not vanish at alpha (DZ_EINVAL). algorithm: DZ_LIFT_AUTO (the quartic
- * lifting when that leading coefficient is constant in y, the cubic one otherwise),
- * DZ_LIFT_QUARTIC (needs it constant) or DZ_LIFT_CUBIC (needs n >= 2 and p > dx + 1).
+ * A in x must not vanish at alpha (DZ_EINVAL). algorithm:
+ *  - DZ_LIFT_AUTO: the quartic lifting for images of equal degrees and a leading
+ *    coefficient of A in x free of y, the series lifting otherwise;
+ *  - DZ_LIFT_QUARTIC: equal degrees, that leading coefficient constant;
+ *  - DZ_LIFT_CUBIC: equal degrees, n >= 2 and p > dx + 1; on input that has no
+ *    factorisation the cubic core prints one line on standard output (the only output of
+ *    the layer; the other algorithms print nothing);
+ *  - DZ_LIFT_SERIES: any degrees and leading coefficients (power series lifting to
+ *    dy + deg lc + 1 terms, times lc, made primitive in x).
  * Output: L with n blocks of (dx + 1)*(dy + 1) words, factor k in block k in the layout of
  * A, in powers of y, its degrees in Lx[k] and Ly[k]; every word of the n blocks is written.
  * The factors multiply to A exactly, which is verified before DZ_OK is returned
- * (otherwise DZ_ENOLIFT: A has no factorisation with these images). With the quartic
- * lifting factor k has the leading coefficient of F_k in x, with the cubic lifting its
- * image at alpha is F_k up to a constant. n = 1 gives A itself. p prime.
- * Images of unequal degrees are DZ_EUNSUPPORTED in this build.
- * Note: on input that has no factorisation, the cubic lifting core prints one line on
- * standard output before the layer returns DZ_ENOLIFT (the quartic road prints nothing). */
+ * (otherwise DZ_ENOLIFT: A has no factorisation with these images). Normalisation: the
+ * quartic lifting gives factor k the leading coefficient of F_k in x (after F_0 absorbs the
+ * constant), the cubic one an image at alpha equal to F_k up to a constant, the series one
+ * factors whose leading coefficient in x has top y-coefficient 1, but for factor 0, which
+ * takes that of A. n = 1 gives A itself. p prime. */
 DZ_API int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int n, int64_t alpha,
                    int algorithm, int64_t *L, int64_t nL, int *Lx, int *Ly, int64_t p, dz_error *err);
+
+/* A = c * f_0^E[0] * ... * f_{r-1}^E[r-1] with the f_i distinct, monic and irreducible, in
+ * the canonical order of polfactor64s; r into *r, c into *c, the f_i one after another in F
+ * (D[i] + 1 words each). F needs 2*dA words (nF), D and E dA entries each (nD). A zero or
+ * constant A gives r = 0 and c = A(0). The random splitting draws from seed only; the
+ * result does not depend on it. p prime. */
+DZ_API int dz_factor(const int64_t *A, int dA, int64_t *c, int64_t *F, int64_t nF, int *D, int *E, int64_t nD,
+                     int *r, uint64_t seed, int64_t p, dz_error *err);
+
+/* A(x, y) = unit * G_0^E[0] * ... * G_{r-1}^E[r-1], the G_k distinct, irreducible and
+ * normalised as by polfactorbivar64s (canonical order; G_k of degrees DX[k], DY[k] in
+ * (DX[k] + 1)*(DY[k] + 1) words of F, one after another). With ax, ay the actual degrees of
+ * A: F needs (ax + 1)*(ay + 1) + ax + ay words (nF), DX, DY and E max(ax + ay, 1) entries
+ * each (nD). A = 0 gives r = 0 and unit 0. A p too small for the degrees of A (no
+ * evaluation point in Z_p) is DZ_EUNSUPPORTED. The draws come from seed only; the result
+ * does not depend on it. p prime. */
+DZ_API int dz_factor_bivar(const int64_t *A, int dx, int dy, int64_t *unit, int64_t *F, int64_t nF, int *DX,
+                           int *DY, int *E, int64_t nD, int *r, uint64_t seed, int64_t p, dz_error *err);
 
 #ifdef __cplusplus
 }

@@ -125,6 +125,110 @@ bool run_cubic(LiftProblem &P) {
     return true;
 }
 
+// The series road, for images of any degrees and any leading coefficient lc(y) of A in x:
+// the monic images are lifted as power series in y - alpha to sigma = dy + deg lc + 1 rows,
+// multiplied by lc (which makes them polynomials, lc/lc(f_k) times the factors f_k),
+// brought to powers of y and made primitive in x. Each factor is scaled so that the top
+// y-coefficient of its leading coefficient in x is 1, and factor 0 then takes that of A.
+struct SeriesRoad {
+    LiftProblem &P;
+    std::vector<int64_t> lc, lcs; // lc(y) in powers of y and of y - alpha
+    int dl = 0, sigma = 0;
+    explicit SeriesRoad(LiftProblem &problem) : P(problem) {}
+
+    void leading() {
+        lc.assign((size_t)P.dy + 1, 0);
+        for (int j = 0; j <= P.dy; j++) lc[(size_t)j] = P.A[(size_t)j * (P.dx + 1) + P.dx];
+        dl = poldeg64s(lc.data(), P.dy);
+        sigma = P.dy + dl + 1;
+        lcs = lc;
+        TaylorShift2(lcs.data(), dl, P.alpha, P.p);
+    }
+
+    // G = lc * (series of one factor, rows of w words) mod (y - alpha)^sigma.
+    void times_lc(const int64_t *L, int w, std::vector<int64_t> &G) const {
+        G.assign((size_t)sigma * w, 0);
+        const Reciprocal1 r = recip1(P.p);
+        for (int t = 0; t < sigma; t++)
+            for (int s = 0; s <= dl && s <= t; s++)
+                if (lcs[(size_t)s] != 0)
+                    for (int i = 0; i < w; i++)
+                        G[(size_t)(t * w + i)] = muladd64s(lcs[(size_t)s], L[(int64_t)(t - s) * w + i],
+                                                           G[(size_t)(t * w + i)], P.p, r);
+    }
+
+    // G (sigma rows of w words, powers of y) divided by its content in y; the new y-degree.
+    int primitive(std::vector<int64_t> &G, int w) const {
+        std::vector<int64_t> col((size_t)sigma), g, h;
+        int dg = -1;
+        for (int i = 0; i < w; i++) {
+            for (int t = 0; t < sigma; t++) col[(size_t)t] = G[(size_t)(t * w + i)];
+            int dc = poldeg64s(col.data(), sigma - 1);
+            if (dc < 0) continue;
+            if (dg < 0) {
+                g.assign(col.begin(), col.begin() + dc + 1);
+                dg = dc;
+            } else if (dg > 0) {
+                h.assign(col.begin(), col.begin() + dc + 1);
+                const size_t m = (size_t)(dc > dg ? dc : dg) + 1;
+                g.resize(m);
+                h.resize(m);
+                dg = polgcd64s(g.data(), h.data(), dg, dc, P.p);
+                g.resize((size_t)dg + 1);
+            }
+        }
+        int top = -1;
+        for (int i = 0; i < w; i++) {
+            for (int t = 0; t < sigma; t++) col[(size_t)t] = G[(size_t)(t * w + i)];
+            int dc = poldeg64s(col.data(), sigma - 1);
+            if (dc >= 0 && dg > 0) {
+                poldiv64s(col.data(), g.data(), dc, dg, P.p); // exact: the quotient at dg
+                for (int t = 0; t < sigma; t++) G[(size_t)(t * w + i)] = t <= dc - dg ? col[(size_t)(t + dg)] : 0;
+                dc -= dg;
+            }
+            if (dc > top) top = dc;
+        }
+        return top;
+    }
+
+    // Factor k from its series; false when it cannot be a factor of A.
+    bool factor(const int64_t *L, int k) {
+        const int w = P.D[(size_t)k] + 1;
+        std::vector<int64_t> G;
+        times_lc(L, w, G);
+        ExpandOutBivar(G.data(), w - 1, sigma - 1, P.alpha, P.p);
+        const int dyk = primitive(G, w);
+        if (dyk < 0 || dyk > P.dy) return false;
+        int64_t lead = 0;
+        for (int t = dyk; t >= 0 && lead == 0; t--) lead = G[(size_t)(t * w + w - 1)];
+        if (lead == 0) return false;
+        const int64_t s = mul64s(unit_inverse(lead, P.p), k == 0 ? lc[(size_t)dl] : 1, P.p);
+        int64_t *out = P.factors.data() + k * P.frame();
+        for (int t = 0; t <= dyk; t++)
+            for (int i = 0; i < w; i++) out[(int64_t)t * (P.dx + 1) + i] = mul64s(G[(size_t)(t * w + i)], s, P.p);
+        return true;
+    }
+
+    bool run() {
+        leading();
+        std::vector<int64_t> F = P.F; // monic images
+        for (int k = 0; k < P.n; k++) {
+            int64_t *f = F.data() + P.off[(size_t)k];
+            monic64s(f, P.D[(size_t)k], P.p);
+        }
+        std::vector<int64_t> L((size_t)sigma * (P.dx + P.n));
+        if (HenselLiftSeries64s(P.A.data(), P.dx, P.dy, F.data(), P.D.data(), P.n, sigma, P.alpha, L.data(), P.p) != 0)
+            return false;
+        P.factors.assign((size_t)(P.n * P.frame()), 0);
+        int64_t o = 0;
+        for (int k = 0; k < P.n; k++) {
+            if (!factor(L.data() + o, k)) return false;
+            o += (int64_t)sigma * (P.D[(size_t)k] + 1);
+        }
+        return true;
+    }
+};
+
 // Whether the factors multiply to A exactly; their degrees into Lx, Ly.
 bool verify(const LiftProblem &P, int *Lx, int *Ly) {
     std::vector<int64_t> prod(1, 1), next, f;
@@ -152,18 +256,17 @@ bool verify(const LiftProblem &P, int *Lx, int *Ly) {
 
 int check_call(const LiftProblem &P, int algorithm, bool equal, int64_t *L, int64_t nL, int *Lx, int *Ly,
                dz_error *err) {
-    if (algorithm < DZ_LIFT_AUTO || algorithm > DZ_LIFT_CUBIC)
+    if (algorithm < DZ_LIFT_AUTO || algorithm > DZ_LIFT_SERIES)
         return fail(err, DZ_EINVAL, "unknown lifting algorithm %d", algorithm);
     if (Lx == nullptr || Ly == nullptr) return fail(err, DZ_EINVAL, "the degree arrays Lx or Ly are null");
     int rc = check_room(L, nL, P.n * P.frame(), "L", false, err);
     if (rc) return rc;
-    if (P.n == 1) return DZ_OK;
-    if (!equal)
-        return fail(err, DZ_EUNSUPPORTED, "images of unequal degrees are not supported by this build");
+    if (P.n == 1 || algorithm == DZ_LIFT_SERIES || (algorithm == DZ_LIFT_AUTO && !(equal && P.constant_lc)))
+        return DZ_OK;
+    if (!equal) return fail(err, DZ_EINVAL, "the quartic and the cubic lifting need images of equal degrees");
     if (algorithm == DZ_LIFT_QUARTIC && !P.constant_lc)
         return fail(err, DZ_EINVAL, "the quartic lifting needs a leading coefficient in x free of y");
-    const bool cubic = algorithm == DZ_LIFT_CUBIC || (algorithm == DZ_LIFT_AUTO && !P.constant_lc);
-    if (cubic && P.dy >= 1 && P.p <= (int64_t)P.dx + 1)
+    if (algorithm == DZ_LIFT_CUBIC && P.dy >= 1 && P.p <= (int64_t)P.dx + 1)
         return fail(err, DZ_EINVAL, "the cubic lifting needs p > %d", P.dx + 1);
     return DZ_OK;
 }
@@ -180,10 +283,13 @@ int lift(LiftProblem &P, const int64_t *F, const int *D, int algorithm, int64_t 
     if (rc) return rc;
     if (P.n == 1) {
         P.factors = P.A;
-    } else if (algorithm == DZ_LIFT_CUBIC || (algorithm == DZ_LIFT_AUTO && !P.constant_lc)) {
+    } else if (algorithm == DZ_LIFT_CUBIC) {
         if (!run_cubic(P)) return fail(err, DZ_ENOLIFT, "the cubic lifting found no factors of A with these images");
-    } else {
+    } else if (algorithm == DZ_LIFT_QUARTIC || (algorithm == DZ_LIFT_AUTO && equal && P.constant_lc)) {
         run_quartic(P, c);
+    } else {
+        SeriesRoad road(P);
+        if (!road.run()) return fail(err, DZ_ENOLIFT, "the images do not lift to factors of A");
     }
     if (!verify(P, Lx, Ly)) return fail(err, DZ_ENOLIFT, "the lifted factors do not multiply to A");
     for (int64_t i = 0; i < P.n * P.frame(); i++) L[i] = P.factors[(size_t)i];

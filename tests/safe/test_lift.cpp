@@ -140,6 +140,9 @@ const Refusal refusals[] = {
     {"degrees not adding up", [](Problem &P) { P.D[0]++; }, DZ_LIFT_AUTO, DZ_EINVAL, "add up"},
     {"lc vanishing at alpha", [](Problem &P) { P.alpha = P.p - 1; }, DZ_LIFT_AUTO, DZ_EINVAL, "alpha"},
     {"unknown algorithm", [](Problem &) {}, 9, DZ_EINVAL, "algorithm"},
+    {"not a factorisation, series", [](Problem &P) {
+         P.A[0] = subm(P.A[0], mulm(5, P.alpha, P.p), P.p);
+         P.A[(size_t)P.dx + 1] = addm(P.A[(size_t)P.dx + 1], 5, P.p); }, DZ_LIFT_SERIES, DZ_ENOLIFT, "lift"},
     {"quartic with a lc in y", [](Problem &P) { P.A[(size_t)(P.dx + 1) + P.dx] = 1; }, DZ_LIFT_QUARTIC, DZ_EINVAL, ""},
 };
 
@@ -175,7 +178,64 @@ TEST(SafeLift, ImagesSharingAFactorAreNotCoprime) {
     const int64_t C[] = {0, 1, 0, 1, 1, 2, 1, 0, 2, 0, 0, 0};
     const int64_t G[] = {1, 1, 3, 0, 1};
     const int E[] = {1, 2};
-    EXPECT_EQ(dz_lift(C, 3, 2, G, E, 2, 1, DZ_LIFT_AUTO, L, 36, Lx, Ly, p, &e), DZ_EUNSUPPORTED) << e.message;
+    EXPECT_EQ(dz_lift(C, 3, 2, G, E, 2, 1, DZ_LIFT_QUARTIC, L, 36, Lx, Ly, p, &e), DZ_EINVAL) << e.message;
+    ASSERT_EQ(dz_lift(C, 3, 2, G, E, 2, 1, DZ_LIFT_AUTO, L, 36, Lx, Ly, p, &e), DZ_OK) << e.message;
+    const int64_t want[] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<int64_t>(L, L + 24), std::vector<int64_t>(want, want + 24));
+}
+
+// Random factors of the given x-degrees and y-degree dfy (leading coefficients in x that
+// depend on y unless monic), their product and images at alpha.
+Problem unequal_problem(const std::vector<int> &dxs, int dfy, bool monic, int64_t alpha, int64_t p, uint64_t s) {
+    dztest::Rng g(s);
+    Problem P{(int)dxs.size(), 0, dfy, 0, 0, alpha, p, {}, {}, dxs, {}};
+    for (int d : dxs) {
+        Bivar f(d, dfy);
+        for (auto &w : f.w) w = g.below(p);
+        if (monic)
+            for (int j = 0; j <= dfy; j++) f.at(d, j) = j == 0 ? 1 : 0;
+        f.at(d, 0) = 1 + g.below(p - 1);
+        f.at(0, dfy) = 1 + g.below(p - 1);
+        P.truth.push_back(f);
+        for (int64_t v : lifttest::image_at(f, alpha, p)) P.F.push_back(v);
+    }
+    Bivar a = lifttest::product(P.truth, p);
+    P.A = a.w;
+    P.dx = a.dx;
+    P.dy = a.dy;
+    return P;
+}
+
+struct SeriesCase {
+    std::vector<int> dxs;
+    int dfy;
+    bool monic;
+    int64_t alpha, p;
+    int algorithm;
+};
+
+TEST(SafeLift, ImagesOfAnyDegreesAndLeadingCoefficients) {
+    const SeriesCase cases[] = {
+        {{1, 2}, 1, true, 3, 1000003, DZ_LIFT_AUTO},
+        {{3, 1, 2}, 2, false, 7, 1000003, DZ_LIFT_AUTO},
+        {{2, 5, 1, 3}, 3, false, 123, 4611686018427387847LL, DZ_LIFT_AUTO},
+        {{4, 4, 4}, 3, false, 9, 2147483647LL, DZ_LIFT_SERIES},
+        {{2, 3}, 4, true, 11, 9223372036854775783LL, DZ_LIFT_SERIES},
+        {{1, 1, 2}, 1, false, 2, 101, DZ_LIFT_AUTO},
+    };
+    uint64_t s = 40;
+    for (const SeriesCase &c : cases) {
+        Problem P = unequal_problem(c.dxs, c.dfy, c.monic, c.alpha, c.p, s++);
+        std::vector<int64_t> L((size_t)P.n * (P.dx + 1) * (P.dy + 1));
+        std::vector<int> Lx((size_t)P.n), Ly((size_t)P.n);
+        dz_error e;
+        ASSERT_EQ(dz_lift(P.A.data(), P.dx, P.dy, P.F.data(), P.D.data(), P.n, c.alpha, c.algorithm, L.data(),
+                          (int64_t)L.size(), Lx.data(), Ly.data(), c.p, &e), DZ_OK)
+            << e.message << " (case " << s << ")";
+        for (int k = 0; k < P.n; k++)
+            EXPECT_TRUE(proportional(L.data() + (int64_t)k * (P.dx + 1) * (P.dy + 1), P.dx, P.truth[(size_t)k], c.p))
+                << "factor " << k << " of case " << s;
+    }
 }
 
 } // namespace
