@@ -10,7 +10,7 @@ and processes may call them at once.
 from ._lib import (DizidaError, NoLiftError, NotCoprimeError, NotInvertibleError,
                    UnsupportedError)
 from .batch import map_factor, map_lift
-from .bivar import ALGORITHMS, lift, mul_bivar
+from .bivar import ALGORITHMS, factor_bivar, lift, mul_bivar
 from .poly import divrem, factor, gcd, invmod, mul, powmod, roots, xgcd
 from .sympy_io import from_sympy, to_sympy
 from . import _lib
@@ -23,7 +23,7 @@ def is_prime(p: int) -> bool:
     return bool(_lib.dz_is_prime(int(p)))
 
 
-__all__ = ["mul", "divrem", "gcd", "xgcd", "invmod", "powmod", "roots", "factor", "mul_bivar", "lift",
+__all__ = ["mul", "divrem", "gcd", "xgcd", "invmod", "powmod", "roots", "factor", "mul_bivar", "lift", "factor_bivar",
            "ALGORITHMS", "map_lift", "map_factor", "to_sympy", "from_sympy", "is_prime", "DizidaError",
            "NotCoprimeError", "NotInvertibleError", "NoLiftError", "UnsupportedError"]
 __version__ = "0.1.0"

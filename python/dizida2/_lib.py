@@ -93,10 +93,13 @@ dz_is_prime = _proto("dz_is_prime", _L)
 lib.dz_strerror.argtypes = [ctypes.c_int]
 lib.dz_strerror.restype = ctypes.c_char_p
 
-# The univariate factorisation, when the loaded library has it.
-dz_factor = None
+# The factorisations, when the loaded library has them.
+dz_factor = dz_factor_bivar = None
 if hasattr(lib, "dz_factor"):
-    dz_factor = _proto("dz_factor", _P, _I, _P, _P, _L, _P, _P, _IP, ctypes.c_uint64, _L, _E)
+    dz_factor = _proto("dz_factor", _P, _I, _P, _P, _L, _P, _P, _L, _IP, ctypes.c_uint64, _L, _E)
+if hasattr(lib, "dz_factor_bivar"):
+    dz_factor_bivar = _proto("dz_factor_bivar", _P, _I, _I, _P, _P, _L, _P, _P, _P, _L, _IP, ctypes.c_uint64,
+                             _L, _E)
 
 
 class _PerThread(threading.local):

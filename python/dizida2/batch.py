@@ -24,6 +24,8 @@ def _lift_task(problem: Tuple) -> List:
 def _factor_task(job: Tuple) -> Any:
     f, p = job[:2]
     seed = job[2] if len(job) > 2 else 0
+    if getattr(f, "ndim", None) == 2:
+        return bivar.factor_bivar(f, p, seed)
     return poly.factor(f, p, seed)
 
 
@@ -50,6 +52,6 @@ def map_lift(problems: Iterable[Sequence], executor: Optional[Any] = None) -> Li
 
 
 def map_factor(jobs: Iterable[Sequence], executor: Optional[Any] = None) -> List:
-    """Runs factor(f, p[, seed]) for every tuple of jobs, through the executor, and returns
-    the results in order."""
+    """Runs factor(f, p[, seed]) (factor_bivar for 2-D arrays f) for every tuple of jobs,
+    through the executor, and returns the results in order."""
     return _run(_factor_task, jobs, executor)

@@ -7,7 +7,7 @@ the C library). The zero polynomial is an array of shape (0, 0).
 """
 from __future__ import annotations
 
-from typing import List, Sequence
+from typing import List, Sequence, Tuple
 
 import numpy as np
 
@@ -15,9 +15,9 @@ from . import _lib
 from ._convert import as_array, modulus
 from .poly import _ptr
 
-__all__ = ["mul_bivar", "lift", "ALGORITHMS"]
+__all__ = ["mul_bivar", "lift", "factor_bivar", "ALGORITHMS"]
 
-ALGORITHMS = {"auto": 0, "quartic": 1, "cubic": 2}
+ALGORITHMS = {"auto": 0, "quartic": 1, "cubic": 2, "series": 3}
 
 
 def _shape(a: np.ndarray):
@@ -45,8 +45,9 @@ def mul_bivar(a, b, p: int) -> np.ndarray:
 def lift(a, images: Sequence, alpha: int, p: int, algorithm: str = "auto") -> List[np.ndarray]:
     """The factors f_k(x, y) of a whose images f_k(x, alpha) are the given univariate
     polynomials (pairwise coprime, of degrees adding up to the x-degree of a, their product
-    a(x, alpha) up to a constant). algorithm: "auto", "quartic" (the leading coefficient of
-    a in x free of y) or "cubic". Returns one 2-D array per factor, trimmed; their product
+    a(x, alpha) up to a constant). algorithm: "auto" (quartic when it can run, series
+    otherwise), "quartic" (equal degrees, the leading coefficient of a in x free of y),
+    "cubic" (equal degrees) or "series" (any degrees and leading coefficients). Returns one 2-D array per factor, trimmed; their product
     is a (checked by the library). NotCoprimeError, NoLiftError (no such factorisation),
     ValueError for inconsistent input."""
     p = modulus(p)
@@ -72,3 +73,31 @@ def lift(a, images: Sequence, alpha: int, p: int, algorithm: str = "auto") -> Li
     if rc:
         _lib.raise_error(rc)
     return [L[k, : Ly[k] + 1, : Lx[k] + 1] for k in range(n)]
+
+
+def factor_bivar(a, p: int, seed: int = 0) -> Tuple[int, List[Tuple[np.ndarray, int]]]:
+    """(unit, [(g, e), ...]): a = unit * prod g^e with the g distinct, irreducible and
+    normalised (the leading coefficient of g in x has top y-coefficient 1), as 2-D arrays
+    [degree in y, degree in x], in the library's canonical order; p prime. (0, []) for
+    a = 0. UnsupportedError when p is too small for the degrees of a."""
+    p = modulus(p)
+    if _lib.dz_factor_bivar is None:
+        raise _lib.UnsupportedError("the loaded library has no bivariate factorisation (dz_factor_bivar)")
+    a = as_array(a, p, 2, "a")
+    dx, dy = _shape(a)
+    nF = max(a.size + max(dx, 0) + max(dy, 0), 1)
+    nD = max(dx + dy, 1)
+    F = np.empty(nF, np.int64)
+    DX, DY, E = (np.empty(nD, np.intc) for _ in range(3))
+    unit = np.zeros(1, np.int64)
+    t = _lib.tls
+    rc = _lib.dz_factor_bivar(_ptr(a), dx, dy, _ptr(unit), _ptr(F), nF, _ptr(DX), _ptr(DY), _ptr(E), nD, t.r1,
+                              int(seed) % (1 << 64), p, t.eref)
+    if rc:
+        _lib.raise_error(rc)
+    out, o = [], 0
+    for k in range(t.i1.value):
+        h, w = int(DY[k]) + 1, int(DX[k]) + 1
+        out.append((F[o:o + h * w].reshape(h, w).copy(), int(E[k])))
+        o += h * w
+    return int(unit[0]), out

@@ -160,7 +160,7 @@ def factor(f, p: int, seed: int = 0) -> Tuple[int, List[Tuple[np.ndarray, int]]]
     c = np.zeros(1, np.int64)
     t = _tls
     rc = _lib.dz_factor(_ptr(f), f.size - 1, _ptr(c), _ptr(F), F.size, _ptr(D),
-                        _ptr(E), t.r1, int(seed) % (1 << 64), p, t.eref)
+                        _ptr(E), n, t.r1, int(seed) % (1 << 64), p, t.eref)
     if rc:
         _lib.raise_error(rc)
     out, o = [], 0

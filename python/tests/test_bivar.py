@@ -94,3 +94,49 @@ def test_round_trips_of_arrays_and_sympy_objects():
     assert dizida2.from_sympy(sympy.Poly(0, x, y, modulus=7))[0].shape == (0, 0)
     with pytest.raises(ValueError):
         dizida2.from_sympy(sympy.Poly(x + 1, x))
+
+
+@pytest.mark.parametrize("p", [101, 1000003, 4611686018427387847])
+def test_bivariate_factorisation_multiplies_back(p):
+    r = rng(p % 89)
+    a, _, _, fs = random_problem(r, 3, 2, 2, p, False)
+    a = naive_mul_bivar(a, fs[0], p)  # f0 twice
+    unit, facs = dizida2.factor_bivar(a, p, seed=3)
+    prod = np.array([[unit]], np.int64)
+    for g, e in facs:
+        for _ in range(e):
+            prod = naive_mul_bivar(prod, g, p)
+    assert np.array_equal(prod, a)
+    assert sorted(e for _, e in facs)[-1] >= 2
+    assert dizida2.factor_bivar(np.zeros((0, 0), np.int64), p) == (0, [])
+
+
+def test_a_sympy_user_factors_a_bivariate_polynomial():
+    sympy = pytest.importorskip("sympy")
+    x, y = sympy.symbols("x y")
+    p = 10007
+    A = sympy.Poly((x**3 + x*y + 2) * (x*y**2 + 3*y + 1)**2, x, y, modulus=p)
+    unit, facs = dizida2.factor_bivar(*dizida2.from_sympy(A))
+    got = sympy.Poly(unit, x, y, modulus=p)
+    for g, e in facs:
+        got = got * dizida2.to_sympy(g, p, x, y) ** e
+    assert got == A
+    assert sorted(e for _, e in facs) == [1, 2]
+
+
+def test_series_lifting_of_unequal_degrees():
+    p = 1000003
+    r = rng(31)
+    fs = []
+    for d in (1, 3, 2):
+        f = np.array([[r.randrange(p) for _ in range(d + 1)] for _ in range(3)], np.int64)
+        f[0, d] = f[2, 0] = 1
+        fs.append(f)
+    a = naive_mul_bivar(naive_mul_bivar(fs[0], fs[1], p), fs[2], p)
+    from helpers import image
+    ims = [image(f, 5, p) for f in fs]
+    for algorithm in ("auto", "series"):
+        got = dizida2.lift(a, ims, 5, p, algorithm)
+        assert all(proportional(g, f, p) for g, f in zip(got, fs))
+    with pytest.raises(ValueError):
+        dizida2.lift(a, ims, 5, p, "quartic")

@@ -30,8 +30,10 @@ CASES = [
     ("unknown algorithm", lambda: dizida2.lift(A3, [[1, 1], [2, 1]], 1, 101, "fast"), ValueError),
     ("images not coprime", lambda: dizida2.lift(A3, [[1, 1], [1, 1], [2, 1]], 1, 101), dizida2.NotCoprimeError),
     ("images not fitting", lambda: dizida2.lift(A3, [[1, 1], [1, 1], [3, 1]], 1, 101), ValueError),
-    ("unequal degrees", lambda: dizida2.lift(np.array([[0, 1, 0, 1], [1, 2, 1, 0], [2, 0, 0, 0]]),
-                                             [[1, 1], [3, 0, 1]], 1, 101), dizida2.UnsupportedError),
+    ("unequal degrees, cubic", lambda: dizida2.lift(np.array([[0, 1, 0, 1], [1, 2, 1, 0], [2, 0, 0, 0]]),
+                                                    [[1, 1], [3, 0, 1]], 1, 101, "cubic"), ValueError),
+    ("bivariate factorisation, p too small", lambda: dizida2.factor_bivar(
+        np.array([[1, 0, 0], [0, 0, 1], [0, 1, 1]]), 2), dizida2.UnsupportedError),
     ("zero A", lambda: dizida2.lift(np.zeros((0, 0), np.int64), [[1, 1]], 1, 101), ValueError),
     ("no images", lambda: dizida2.lift(A3, [], 1, 101), ValueError),
 ]
