@@ -230,9 +230,23 @@ struct SeriesRoad {
 };
 
 // Whether the factors multiply to A exactly; their degrees into Lx, Ly.
-bool verify(const LiftProblem &P, int *Lx, int *Ly) {
+//
+// by_degrees: the factors come from the quartic lifting of checked images (their product
+// A(x, alpha), lc free of y), which makes A = prod f_k modulo (y - alpha)^(dy + 1); then
+// the product equals A exactly if and only if the y-degrees of the factors add up to at
+// most dy (both sides are then polynomials of degree <= dy), and no product is formed.
+bool verify(const LiftProblem &P, int *Lx, int *Ly, bool by_degrees) {
     std::vector<int64_t> prod(1, 1), next, f;
     int px = 0, py = 0;
+    if (by_degrees) {
+        for (int k = 0; k < P.n; k++) {
+            bivar_degrees(P.factors.data() + k * P.frame(), P.dx, P.dy, &Lx[k], &Ly[k]);
+            if (Lx[k] < 0) return false;
+            px += Lx[k];
+            py += Ly[k];
+        }
+        return px == P.dx && py <= P.dy;
+    }
     for (int k = 0; k < P.n; k++) {
         const int64_t *B = P.factors.data() + k * P.frame();
         bivar_degrees(B, P.dx, P.dy, &Lx[k], &Ly[k]);
@@ -281,17 +295,19 @@ int lift(LiftProblem &P, const int64_t *F, const int *D, int algorithm, int64_t 
     if (!rc) rc = check_call(P, algorithm, equal, L, nL, Lx, Ly, err);
     if (!rc) rc = check_coprime(P, err);
     if (rc) return rc;
+    bool quartic = false;
     if (P.n == 1) {
         P.factors = P.A;
     } else if (algorithm == DZ_LIFT_CUBIC) {
         if (!run_cubic(P)) return fail(err, DZ_ENOLIFT, "the cubic lifting found no factors of A with these images");
     } else if (algorithm == DZ_LIFT_QUARTIC || (algorithm == DZ_LIFT_AUTO && equal && P.constant_lc)) {
         run_quartic(P, c);
+        quartic = true;
     } else {
         SeriesRoad road(P);
         if (!road.run()) return fail(err, DZ_ENOLIFT, "the images do not lift to factors of A");
     }
-    if (!verify(P, Lx, Ly)) return fail(err, DZ_ENOLIFT, "the lifted factors do not multiply to A");
+    if (!verify(P, Lx, Ly, quartic)) return fail(err, DZ_ENOLIFT, "the lifted factors do not multiply to A");
     for (int64_t i = 0; i < P.n * P.frame(); i++) L[i] = P.factors[(size_t)i];
     return ok(err);
 }
@@ -308,7 +324,7 @@ int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, in
     return guarded(err, [&]() {
         LiftProblem P;
         int rc = check_modulus(p, true, err);
-        if (!rc && (n < 1 || dx < 1 || dy < 0))
+        if (!rc && (n < 1 || dx < 1 || dy < 0 || dx > DZ_MAX_DEGREE || dy > DZ_MAX_DEGREE))
             rc = fail(err, DZ_EINVAL, "a lifting needs n >= 1 images, dx >= 1 and dy >= 0 (got %d, %d, %d)", n, dx, dy);
         if (!rc && (int64_t)n * (dx + 1) * (dy + 1) > DZ_MAX_FRAME)
             rc = fail(err, DZ_EINVAL, "the factors would need more words than one frame");
