@@ -10,6 +10,7 @@ from __future__ import annotations
 import numpy as np
 
 _MAXP = 1 << 63
+_MAXSIZE = (1 << 28) + 1  # DZ_MAX_DEGREE + 1 coefficients
 
 
 def modulus(p) -> int:
@@ -26,6 +27,8 @@ def modulus(p) -> int:
 def as_array(a, p: int, ndim: int, name: str) -> np.ndarray:
     """a as a C-contiguous int64 array of ndim dimensions (a copy only when needed)."""
     if type(a) is np.ndarray and a.dtype == np.int64 and a.ndim == ndim and a.flags.c_contiguous:
+        if a.size > _MAXSIZE:
+            raise ValueError(f"{name} has {a.size} entries, more than the library takes ({_MAXSIZE})")
         return a
     try:
         arr = np.asarray(a)
@@ -43,6 +46,8 @@ def as_array(a, p: int, ndim: int, name: str) -> np.ndarray:
             raise ValueError(f"{name} must hold integers, not {arr.dtype}")
     if arr.ndim != ndim:
         raise ValueError(f"{name} must be a {ndim}-dimensional array, not {arr.ndim}-dimensional")
+    if arr.size > _MAXSIZE:
+        raise ValueError(f"{name} has {arr.size} entries, more than the library takes ({_MAXSIZE})")
     return np.ascontiguousarray(arr, dtype=np.int64)
 
 

@@ -23,6 +23,14 @@ _ndarray = np.ndarray
 _I64 = np.dtype(np.int64)
 _P63 = 1 << 63
 _fb = ctypes.c_char.from_buffer
+try:
+    from ._speedups import mul as _fast  # optional: built with the library when Python headers exist
+except ImportError:
+    _fast = None
+
+
+def _empty_i64(n: int) -> np.ndarray:
+    return _empty(n, _I64)
 _addr = ctypes.addressof
 
 
@@ -40,10 +48,22 @@ def _out(n: int) -> np.ndarray:
 
 def mul(a, b, p: int) -> np.ndarray:
     """The product a*b modulo p."""
-    # The hot path of small products: no conversion for C-contiguous int64 arrays, the
-    # pointers through the buffer protocol (far cheaper than ndarray.ctypes).
     if type(p) is not int or not 2 <= p < _P63:
         p = modulus(p)
+    if _fast is not None:
+        # The C fast path takes C-contiguous int64 arrays as they are; None otherwise.
+        r = _fast(a, b, p, _empty_i64)
+        if r is not None:
+            if r[0]:
+                return mul_checked(a, b, p)  # the same call with the error record raises
+            d = r[1] + 1
+            c = r[2]
+            return c if d == c.shape[0] else c[:d]
+    return mul_checked(a, b, p)
+
+
+def mul_checked(a, b, p: int) -> np.ndarray:
+    """mul through ctypes: converts any integer input and raises the library's errors."""
     if type(a) is not _ndarray or a.dtype is not _I64 or a.ndim != 1:
         a = as_array(a, p, 1, "a")
     if type(b) is not _ndarray or b.dtype is not _I64 or b.ndim != 1:

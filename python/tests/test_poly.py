@@ -105,3 +105,21 @@ def test_factor_against_sympy():
         got = sorted((tuple(int(v) for v in g), e) for g, e in facs)
         want = sorted((tuple(int(v) for v in g[::-1]), e) for g, e in FACS)
         assert got == want
+
+
+def test_fast_path_and_ctypes_path_agree():
+    from dizida2 import poly
+    r = rng(12)
+    for p in PRIMES:
+        for _ in range(10):
+            a, b = rand_poly(r, r.randrange(-1, 70), p), rand_poly(r, r.randrange(-1, 70), p)
+            want = naive_mul(a, b, p)
+            assert list(poly.mul(a, b, p)) == want
+            assert list(poly.mul_checked(a, b, p)) == want
+            ro = a.copy()
+            ro.flags.writeable = False
+            assert list(poly.mul(ro, b, p)) == want                        # read-only input
+            wide = np.zeros(2 * a.size, np.int64)
+            wide[::2] = a
+            assert list(poly.mul(wide[::2], b, p)) == want                 # strided input
+            assert list(poly.mul(a.astype(object), list(b), p)) == want    # Python integers

@@ -41,8 +41,12 @@ done
 # The installed Python package finds the installed library by itself.
 if [ -x /usr/bin/python3 ] && [ ${#extra[@]} -eq 0 ] && /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
   pkg=$(dirname "$(find "$work/prefix" -path '*dizida2/__init__.py' | head -n 1)")
-  env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$pkg")" /usr/bin/python3 -c \
-    'import dizida2; assert list(dizida2.mul([1, 1], [1, 1], 7)) == [1, 2, 1]; print(dizida2.__file__)' \
-    | grep -q "^$work/prefix"
+  fast=0
+  if ls "$pkg"/_speedups*.so >/dev/null 2>&1; then fast=1; fi
+  env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$pkg")" /usr/bin/python3 -c "
+import dizida2, dizida2.poly
+assert list(dizida2.mul([1, 1], [1, 1], 7)) == [1, 2, 1]
+assert (dizida2.poly._fast is not None) == bool($fast), 'the installed fast path does not load'
+print(dizida2.__file__)" | grep -q "^$work/prefix"
 fi
 echo "getting-started program built and run four ways; installed Python package usable"
