@@ -548,7 +548,17 @@ DZ_API int polfactorbivar64s_phases(const int64_t *A, int dx, int dy, int64_t *u
  *    degree is stored through the int pointer that follows the array;
  *  - p: 2 <= p < 2^63 for products; a prime for everything that divides (division needs
  *    only an invertible leading coefficient of the divisor);
- *  - degrees are at most DZ_MAX_DEGREE. */
+ *  - degrees are at most DZ_MAX_DEGREE.
+ *
+ * Thread safety of the whole library: the only mutable global data are the generator state
+ * seed and mult. rand64s, createProblem, createProblem2 and polsplit64s read and advance it
+ * and polroots64s resets it: they must not run on two threads at once. Every other routine
+ * is reentrant (no state kept between calls) and may run on any number of threads on
+ * separate outputs. The dz_ routines that draw at random take their own seed, and
+ * dz_random keeps its state in the caller's hands.
+ *
+ * Out of memory inside a core routine called by the layer comes back as DZ_ENOMEM; the
+ * temporaries that core routine had allocated before the failure are then not released. */
 
 #define DZ_OK 0
 #define DZ_EINVAL 1        /* a bad argument (range, size, null pointer, p not prime) */

@@ -47,3 +47,12 @@ def test_local_dask_cluster():
                                   silence_logs=40) as cluster, distributed.Client(cluster, timeout=30) as client:
         assert same(dizida2.map_lift(probs, client), serial)
         assert same(dizida2.map_lift(probs, client.get_executor()), serial)
+
+
+def test_threads_at_once_give_the_serial_results():
+    probs = problems(4) * 3
+    serial = dizida2.map_lift(probs)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as ex:
+        assert same(dizida2.map_lift(probs, ex), serial)
+        ps = [1000003, 2147483647, 4611686018427387847] * 20
+        assert list(ex.map(lambda p: tuple(dizida2.roots([2, 3, 1], p)), ps)) == [(p - 2, p - 1) for p in ps]
