@@ -655,7 +655,9 @@ DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, in
  * Output: L with n blocks of (dx + 1)*(dy + 1) words, factor k in block k in the layout of
  * A, in powers of y, its degrees in Lx[k] and Ly[k]; every word of the n blocks is written.
  * The factors multiply to A exactly, which is verified before DZ_OK is returned
- * (otherwise DZ_ENOLIFT: A has no factorisation with these images). Normalisation: the
+ * (otherwise DZ_ENOLIFT: A has no factorisation with these images): by their product, or
+ * on the quartic road, where A and the product agree modulo (y - alpha)^(dy + 1) by
+ * construction, by their y-degrees adding up to at most dy. Normalisation: the
  * quartic lifting gives factor k the leading coefficient of F_k in x (after F_0 absorbs the
  * constant), the cubic one an image at alpha equal to F_k up to a constant, the series one
  * factors whose leading coefficient in x has top y-coefficient 1, but for factor 0, which
