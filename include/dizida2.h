@@ -651,7 +651,7 @@ DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, in
  *    factorisation the cubic core prints one line on standard output (the only output of
  *    the layer; the other algorithms print nothing);
  *  - DZ_LIFT_SERIES: any degrees and leading coefficients (power series lifting to
- *    dy + deg lc + 1 terms, times lc, made primitive in x).
+ *    dy + 1 terms, times lc, made primitive in x).
  * Output: L with n blocks of (dx + 1)*(dy + 1) words, factor k in block k in the layout of
  * A, in powers of y, its degrees in Lx[k] and Ly[k]; every word of the n blocks is written.
  * The factors multiply to A exactly, which is verified before DZ_OK is returned
@@ -661,7 +661,8 @@ DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, in
  * quartic lifting gives factor k the leading coefficient of F_k in x (after F_0 absorbs the
  * constant), the cubic one an image at alpha equal to F_k up to a constant, the series one
  * factors whose leading coefficient in x has top y-coefficient 1, but for factor 0, which
- * takes that of A. n = 1 gives A itself. p prime. */
+ * takes the rest of A's (with the content of A in x, a polynomial in y, if it has one).
+ * n = 1 gives A itself. p prime. */
 DZ_API int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int n, int64_t alpha,
                    int algorithm, int64_t *L, int64_t nL, int *Lx, int *Ly, int64_t p, dz_error *err);
 

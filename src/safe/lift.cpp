@@ -126,10 +126,10 @@ bool run_cubic(LiftProblem &P) {
 }
 
 // The series road, for images of any degrees and any leading coefficient lc(y) of A in x:
-// the monic images are lifted as power series in y - alpha to sigma = dy + deg lc + 1 rows,
+// the monic images are lifted as power series in y - alpha to sigma = dy + 1 rows,
 // multiplied by lc (which makes them polynomials, lc/lc(f_k) times the factors f_k),
 // brought to powers of y and made primitive in x. Each factor is scaled so that the top
-// y-coefficient of its leading coefficient in x is 1, and factor 0 then takes that of A.
+// y-coefficient of its leading coefficient in x is 1; factor 0 then takes the content of A.
 struct SeriesRoad {
     LiftProblem &P;
     std::vector<int64_t> lc, lcs; // lc(y) in powers of y and of y - alpha
@@ -140,7 +140,9 @@ struct SeriesRoad {
         lc.assign((size_t)P.dy + 1, 0);
         for (int j = 0; j <= P.dy; j++) lc[(size_t)j] = P.A[(size_t)j * (P.dx + 1) + P.dx];
         dl = poldeg64s(lc.data(), P.dy);
-        sigma = P.dy + dl + 1;
+        // lc*L_k = (lc / lc(f_k))*f_k has y-degree sum_{j != k} deg lc(f_j) + deg f_k, at
+        // most deg_y A: dy + 1 terms determine it.
+        sigma = P.dy + 1;
         lcs = lc;
         TaylorShift2(lcs.data(), dl, P.alpha, P.p);
     }
@@ -202,7 +204,7 @@ struct SeriesRoad {
         int64_t lead = 0;
         for (int t = dyk; t >= 0 && lead == 0; t--) lead = G[(size_t)(t * w + w - 1)];
         if (lead == 0) return false;
-        const int64_t s = mul64s(unit_inverse(lead, P.p), k == 0 ? lc[(size_t)dl] : 1, P.p);
+        const int64_t s = unit_inverse(lead, P.p);
         int64_t *out = P.factors.data() + k * P.frame();
         for (int t = 0; t <= dyk; t++)
             for (int i = 0; i < w; i++) out[(int64_t)t * (P.dx + 1) + i] = mul64s(G[(size_t)(t * w + i)], s, P.p);
@@ -225,6 +227,43 @@ struct SeriesRoad {
             if (!factor(L.data() + o, k)) return false;
             o += (int64_t)sigma * (P.D[(size_t)k] + 1);
         }
+        return content_to_first();
+    }
+
+    // The primitive factors multiply to A / c(y) for the content c of A in x (a constant
+    // when A is primitive): c = lc / (the product of their leading coefficients), exact,
+    // goes into factor 0. False when the division leaves a remainder or the frame is left.
+    bool content_to_first() {
+        std::vector<int64_t> lp(1, 1), col((size_t)P.dy + 1);
+        int dlp = 0;
+        for (int k = 0; k < P.n; k++) {
+            const int64_t *f = P.factors.data() + k * P.frame();
+            for (int t = 0; t <= P.dy; t++) col[(size_t)t] = f[(int64_t)t * (P.dx + 1) + P.D[(size_t)k]];
+            const int dc = poldeg64s(col.data(), P.dy);
+            if (dc < 0 || dlp + dc > dl) return false;
+            lp.resize((size_t)(dlp + dc) + 1);
+            dlp = polmul64s(lp.data(), col.data(), lp.data(), dlp, dc, P.p);
+        }
+        std::vector<int64_t> q = lc;
+        if (poldiv64s(q.data(), lp.data(), dl, dlp, P.p) >= 0) return false; // a remainder
+        const int dq = dl - dlp;
+        int64_t *f0 = P.factors.data();
+        int top = -1;
+        for (int t = 0; t <= P.dy; t++)
+            if (poldeg64s(f0 + (int64_t)t * (P.dx + 1), P.dx) >= 0) top = t;
+        if (top + dq > P.dy) return false;
+        std::vector<int64_t> g((size_t)P.frame(), 0);
+        const Reciprocal1 r = recip1(P.p);
+        for (int s = 0; s <= dq; s++) {
+            const int64_t qs = q[(size_t)(dlp + s)];
+            if (qs == 0) continue;
+            for (int t = 0; t <= top; t++)
+                for (int i = 0; i <= P.dx; i++) {
+                    const size_t at = (size_t)(t + s) * (P.dx + 1) + i;
+                    g[at] = muladd64s(qs, f0[(int64_t)t * (P.dx + 1) + i], g[at], P.p, r);
+                }
+        }
+        for (int64_t i = 0; i < P.frame(); i++) f0[i] = g[(size_t)i];
         return true;
     }
 };

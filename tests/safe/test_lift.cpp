@@ -238,4 +238,28 @@ TEST(SafeLift, ImagesOfAnyDegreesAndLeadingCoefficients) {
     }
 }
 
+TEST(SafeLift, TheContentOfAGoesIntoTheFirstFactor) {
+    const int64_t p = 1000003;
+    for (int alg : {DZ_LIFT_AUTO, DZ_LIFT_SERIES}) {
+        Problem P = unequal_problem({2, 3}, 2, false, 5, p, 77);
+        Bivar content(0, 1); // y + 3
+        content.at(0, 0) = 3;
+        content.at(0, 1) = 1;
+        P.truth[0] = lifttest::bmul(P.truth[0], content, p);
+        Bivar a = lifttest::product(P.truth, p);
+        // The images stay those of f_0 and f_1: A(x, alpha) = 8*f_0(x, alpha)*f_1(x, alpha).
+        P.A = a.w;
+        P.dx = a.dx;
+        P.dy = a.dy;
+        std::vector<int64_t> L((size_t)2 * (P.dx + 1) * (P.dy + 1));
+        int Lx[2], Ly[2];
+        dz_error e;
+        ASSERT_EQ(dz_lift(P.A.data(), P.dx, P.dy, P.F.data(), P.D.data(), 2, 5, alg, L.data(), (int64_t)L.size(), Lx,
+                          Ly, p, &e), DZ_OK) << e.message;
+        EXPECT_TRUE(proportional(L.data(), P.dx, P.truth[0], p));
+        EXPECT_TRUE(proportional(L.data() + (P.dx + 1) * (P.dy + 1), P.dx, P.truth[1], p));
+        EXPECT_EQ(Ly[0], 3);
+    }
+}
+
 } // namespace
