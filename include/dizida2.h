@@ -373,14 +373,17 @@ DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64
  * (that gcd left in G). G, S: s+1 words; T1: 2s+1; T2: 3s+3. */
 DZ_API int monic(int64_t *A, int dA, int *DA, const int64_t *M, int s, int64_t *G, int64_t *S,
                  int64_t *T1, int64_t *T2, int64_t p);
-/* Monic gcd of A and B over K: returns its degree g >= 0 (the gcd in A, DA and in B, DB; only
- * in the non-zero operand when the other is zero), or -e < 0 when a leading coefficient has a
- * factor of degree e in common with M (that monic factor left in W). W: s+1 words. A, B and
- * their degree arrays are overwritten. */
+/* Monic gcd of A and B over K: returns its degree g >= 0, the gcd standing both in A, DA and
+ * in B, DB (so both need room for it: when B is zero, B needs (dA+1)*s words and DB dA+1
+ * entries, and the other way round), or -e < 0 when a leading coefficient has a factor of
+ * degree e in common with M (that monic factor left in W). W: s+1 words. A, B and their
+ * degree arrays are overwritten. */
 DZ_API int alggcd64s(int64_t *A, int dA, int *DA, int64_t *B, int dB, int *DB, const int64_t *M,
                      int s, int64_t *W, int64_t p);
 /* alggcd64s on coefficients given in the basis that Phi (s x s) maps into the power basis of
- * z; the gcd comes back through PhiInv in A (in B when A is zero). W: s+1 words. */
+ * z; the gcd comes back through PhiInv in A's coefficients 0..g (B is left in the power
+ * basis). A zero operand needs room for the gcd: (dB+1)*s words when A is zero, (dA+1)*s
+ * when B is. W: s+1 words. */
 DZ_API int alggcdphi64s(int64_t *A, int dA, int64_t *B, int dB, const int64_t *M, int s,
                         const int64_t *Phi, const int64_t *PhiInv, int64_t *W, int64_t p);
 /* Fills the s x s matrix Phi of the change of basis from the monomials in k generators (images

@@ -84,7 +84,9 @@ int alggcd64s(int64_t *A, int dA, int *DA, int64_t *B, int dB, int *DB, const in
         goto done;
     }
     if (dH < 0) {
-        // The gcd is F made monic; the zero operand has no room for it and is left alone.
+        // The gcd is F made monic; it is copied into the zero operand too, whose arrays the
+        // caller sized for it.
+        copy_coeffs(F, DF, dF, s, H, DH);
         res = dF;
         goto done;
     }
@@ -136,8 +138,11 @@ done:
 
 int alggcdphi64s(int64_t *A, int dA, int64_t *B, int dB, const int64_t *M, int s,
                  const int64_t *Phi, const int64_t *PhiInv, int64_t *W, int64_t p) {
-    int *DA = arrayint(dA + 1 > 0 ? dA + 1 : 1);
-    int *DB = arrayint(dB + 1 > 0 ? dB + 1 : 1);
+    // Both degree arrays have room for the gcd: when one operand is zero, alggcd64s copies
+    // the other one (made monic) into it, degrees included.
+    const int room = (dA > dB ? dA : dB) + 1;
+    int *DA = arrayint(room);
+    int *DB = arrayint(room);
     int64_t *v = array(s);
     for (int i = 0; i <= dA; i++) {
         int64_t *c = A + (int64_t)i * s;
@@ -153,12 +158,10 @@ int alggcdphi64s(int64_t *A, int dA, int64_t *B, int dB, const int64_t *M, int s
     }
     int r = alggcd64s(A, dA, DA, B, dB, DB, M, s, W, p);
     if (r >= 0) {
-        // The gcd stands in A, or only in B when A was zero.
-        int64_t *G = dA >= 0 ? A : B;
-        const int *DG = dA >= 0 ? DA : DB;
+        // The gcd stands in A (and in B, which stays in the power basis).
         for (int i = 0; i <= r; i++) {
-            int64_t *c = G + (int64_t)i * s;
-            for (int j = DG[i] + 1; j < s; j++) c[j] = 0;
+            int64_t *c = A + (int64_t)i * s;
+            for (int j = DA[i] + 1; j < s; j++) c[j] = 0;
             matrixvecmul64s(PhiInv, c, s, v, p);
             veccopy64s(v, s, c);
         }

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -274,24 +275,13 @@ TEST(AlgGcd, EdgeCases) {
     Ext K{random_irreducible(rng, s, p), s, p};
     Vec W((size_t)s + 1);
 
-    // B zero: A made monic; B's arrays (none) are not written.
-    KPoly A = random_kpoly(rng, K, 4);
-    Flat fa = flatten(K, A);
-    int g = alggcd64s(fa.w.data(), 4, fa.D.data(), nullptr, -1, nullptr, K.M.data(), s, W.data(), p);
-    ASSERT_EQ(g, 4);
-    EXPECT_EQ(unflatten(K, fa.w, fa.D, 4), kmonic(K, A));
-    // A zero, B non-zero: the same, in B.
-    Flat fb = flatten(K, A);
-    g = alggcd64s(nullptr, -1, nullptr, fb.w.data(), 4, fb.D.data(), K.M.data(), s, W.data(), p);
-    ASSERT_EQ(g, 4);
-    EXPECT_EQ(unflatten(K, fb.w, fb.D, 4), kmonic(K, A));
-
+    // One operand zero: see AlgGcdZeroOperand below.
     // Coprime: 0, and coefficient 0 is the element 1 in both arrays.
     KPoly X1 = {K.one(), K.one()};           // x + 1
     KPoly X2 = {K.sub(Vec(s, 0), K.one()), K.one()}; // x - 1
-    fa = flatten(K, kmulpoly(K, X1, X1));
-    fb = flatten(K, X2);
-    g = alggcd64s(fa.w.data(), fa.d, fa.D.data(), fb.w.data(), fb.d, fb.D.data(), K.M.data(), s, W.data(), p);
+    Flat fa = flatten(K, kmulpoly(K, X1, X1));
+    Flat fb = flatten(K, X2);
+    int g = alggcd64s(fa.w.data(), fa.d, fa.D.data(), fb.w.data(), fb.d, fb.D.data(), K.M.data(), s, W.data(), p);
     ASSERT_EQ(g, 0);
     EXPECT_EQ(fa.D[0], 0);
     EXPECT_EQ(fa.w[0], 1);
@@ -535,20 +525,85 @@ TEST(AlgGcdPhi, AgreesWithAlggcd) {
     }
 }
 
-TEST(AlgGcdPhi, ZeroFirstOperandLeavesTheGcdInB) {
+// ---- one operand zero: the gcd in both operands, buffers of exactly the documented size ----
+
+// An array of exactly n entries on the heap (no spare capacity), so that the sanitizers see a
+// write one past the end.
+template <class T> struct Exact {
+    std::unique_ptr<T[]> a;
+    size_t n;
+    explicit Exact(size_t n_) : a(new T[n_ ? n_ : 1]), n(n_) {}
+    T *data() { return a.get(); }
+};
+
+struct ZeroCase {
+    bool phi;    // alggcdphi64s (with a random change of basis) instead of alggcd64s
+    bool a_zero; // A is the zero operand (else B)
+    int s;
+    int d;       // degree of the non-zero operand
+    int64_t p;
+};
+
+TEST(AlgGcdZeroOperand, GcdStandsInBothOperands) {
+    const ZeroCase cases[] = {
+        {false, false, 3, 4, 101}, {false, true, 3, 4, 101}, {false, false, 1, 0, 7},
+        {false, true, 1, 0, 7},    {false, true, 5, 6, 9223372036854775783LL},
+        {true, false, 3, 3, 101},  {true, true, 3, 3, 101},  {true, true, 1, 0, 7},
+        {true, false, 4, 5, 9223372036854775783LL}, {true, true, 4, 5, 9223372036854775783LL},
+    };
     dztest::Rng rng(12);
-    const int64_t p = 101;
-    const int s = 3;
-    Ext K{random_irreducible(rng, s, p), s, p};
-    Vec Id((size_t)s * s, 0);
-    for (int i = 0; i < s; i++) Id[(size_t)i * s + i] = 1;
-    KPoly B = random_kpoly(rng, K, 3);
-    Flat fb = flatten(K, B);
-    Vec W((size_t)s + 1);
-    int g = alggcdphi64s(nullptr, -1, fb.w.data(), 3, K.M.data(), s, Id.data(), Id.data(), W.data(), p);
-    ASSERT_EQ(g, 3);
-    KPoly want = kmonic(K, B);
-    for (int i = 0; i <= 3; i++) EXPECT_EQ(Vec(fb.w.begin() + i * s, fb.w.begin() + (i + 1) * s), want[i]);
+    for (const ZeroCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "phi=" << c.phi << " a_zero=" << c.a_zero << " s=" << c.s
+                                        << " d=" << c.d << " p=" << c.p);
+        const int s = c.s;
+        Ext K{random_irreducible(rng, s, c.p), s, c.p};
+        KPoly X = random_kpoly(rng, K, c.d);
+        const KPoly want = kmonic(K, X);
+        const size_t words = (size_t)(c.d + 1) * s;
+        // The non-zero operand X and the zero operand Z, both exactly big enough for the gcd.
+        Exact<int64_t> x(words), z(words);
+        Exact<int> dxs((size_t)c.d + 1), dzs((size_t)c.d + 1);
+        Vec Phi, PhiInv;
+        if (c.phi) {
+            do {
+                Phi = rng.vec((size_t)s * s, c.p);
+                PhiInv = mat_inverse(Phi, s, c.p);
+            } while (PhiInv.empty());
+        }
+        for (int i = 0; i <= c.d; i++) {
+            // alggcdphi64s takes coefficients in the caller's basis: PhiInv * power basis.
+            Vec v = c.phi ? matvec(PhiInv, X[i], s, c.p) : X[i];
+            for (int j = 0; j < s; j++) x.data()[(size_t)i * s + j] = v[j];
+            dxs.data()[i] = deg(X[i]);
+        }
+        for (size_t i = 0; i < words; i++) z.data()[i] = 12345; // stale words
+        Exact<int64_t> W((size_t)s + 1);
+        int64_t *A = c.a_zero ? z.data() : x.data(), *B = c.a_zero ? x.data() : z.data();
+        int *DA = c.a_zero ? dzs.data() : dxs.data(), *DB = c.a_zero ? dxs.data() : dzs.data();
+        const int dA = c.a_zero ? -1 : c.d, dB = c.a_zero ? c.d : -1;
+        int g = c.phi ? alggcdphi64s(A, dA, B, dB, K.M.data(), s, Phi.data(), PhiInv.data(), W.data(), c.p)
+                      : alggcd64s(A, dA, DA, B, dB, DB, K.M.data(), s, W.data(), c.p);
+        ASSERT_EQ(g, c.d);
+        if (!c.phi) {
+            // Both operands hold the gcd, with its degrees.
+            Vec aw(A, A + words), bw(B, B + words);
+            EXPECT_EQ(unflatten(K, aw, std::vector<int>(DA, DA + g + 1), g), want);
+            EXPECT_EQ(unflatten(K, bw, std::vector<int>(DB, DB + g + 1), g), want);
+        } else {
+            // A holds it in the caller's basis, B in the power basis (words above each
+            // degree stale, so compare the images of A's coefficients).
+            for (int i = 0; i <= g; i++) {
+                Vec ai(A + (size_t)i * s, A + (size_t)(i + 1) * s);
+                EXPECT_EQ(ai, matvec(PhiInv, want[i], s, c.p)) << "coefficient " << i;
+                Vec bi(B + (size_t)i * s, B + (size_t)(i + 1) * s);
+                const int db = deg(want[i]);
+                bi.resize((size_t)(db + 1));
+                Vec wi = want[i];
+                wi.resize((size_t)(db + 1));
+                EXPECT_EQ(bi, wi) << "coefficient " << i << " of B";
+            }
+        }
+    }
 }
 
 } // namespace
