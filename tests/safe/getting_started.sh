@@ -27,14 +27,15 @@ src="$examples/getting_started.c"
 "$cc" -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$src" -o "$work/shared" \
   $(pkg-config --cflags --libs dizida2) -Wl,-rpath,"$libdir"
 check "pkg-config, shared" "$work/shared"
-# pkg-config, static: the C++ run-time added by hand (the library is C++ inside).
+# pkg-config, static: the archive named (the linker would take the shared library from
+# -ldizida2), the C++ run-time from Libs.private.
 "$cc" -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$src" -o "$work/static" \
-  $(pkg-config --cflags dizida2) "$libdir/libdizida2.a" -lstdc++ -lm
+  $(pkg-config --cflags dizida2) "$libdir/libdizida2.a" $(pkg-config --static --libs-only-l dizida2 | sed 's/-ldizida2//')
 check "pkg-config, static" "$work/static"
 env -u LD_LIBRARY_PATH "$work/static" >/dev/null
 for kind in OFF ON; do
   cmake -S "$examples" -B "$work/cm-$kind" -DCMAKE_PREFIX_PATH="$work/prefix" -DUSE_STATIC=$kind \
-    -DCMAKE_C_FLAGS="${extra[*]}" -DCMAKE_CXX_FLAGS="${extra[*]}" >/dev/null
+    -DCMAKE_C_FLAGS="${extra[*]}" >/dev/null
   cmake --build "$work/cm-$kind" >/dev/null
   check "CMake, static=$kind" "$work/cm-$kind/getting_started"
 done
