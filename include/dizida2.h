@@ -469,13 +469,241 @@ __extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint
  * Univariate factorisation
  * ====================================================================== */
 
+/* Factorisation of a univariate polynomial modulo a prime p (2 <= p < 2^63; p must be prime).
+ * A has dA + 1 coefficients, reduced; leading zeros are trimmed first. Output lists hold
+ * polynomials one after another, each as D[i] + 1 coefficients low to high, leading 1
+ * included: factor i starts at F + sum_{j<i} (D[j] + 1). Since the degrees add up to at most
+ * dA, F needs 2*dA words and D, E dA entries (dA >= 1). The zero polynomial (dA < 0 after
+ * trimming) gives r = 0, *c = 0; a constant gives r = 0, *c = A[0]. Nothing is kept between
+ * calls, no global state is read or written (thread-safe); temporaries are allocated inside
+ * (out of memory stops the process). docs/factor.md describes the routines. */
+
+/* A = c * prod f_i^{e_i}: returns r, the number of distinct monic irreducible factors f_i, in
+ * canonical order: increasing degree, then coefficients compared from x^(d-1) down to x^0 as
+ * integers in [0, p) (smaller first). c (the leading coefficient) in *c; D[i] = deg f_i,
+ * E[i] = e_i. seed: the random choices of the equal-degree splitting come from this seed only,
+ * so a run is reproducible; the result is the same for every seed. Returns -1 only if a
+ * splitting failed 200 draws in a row (p not prime; for a prime the odds are below 2^-200). */
+DZ_API int polfactor64s(const int64_t *A, int dA, int64_t *c, int64_t *F, int *D, int *E,
+                        uint64_t seed, int64_t p);
+/* Squarefree decomposition A = c * prod s_i^{E[i]}: the s_i monic, squarefree, pairwise
+ * coprime, of degree >= 1, in increasing order of E[i] (all E[i] distinct). Layout and sizes
+ * as polfactor64s; returns the number of parts. Valid in every characteristic (p-th powers
+ * such as x^p - a or f(x^p) included). */
+DZ_API int polsqrfree64s(const int64_t *A, int dA, int64_t *c, int64_t *F, int *D, int *E, int64_t p);
+/* Distinct-degree classes of a squarefree A (made monic): part i, of degree D[i], is the
+ * product of all irreducible factors of A of degree K[i]; K increases. Layout and sizes as
+ * polfactor64s (K in place of E); returns the number of parts (0 for dA < 1). For an A that
+ * is not squarefree the result is not meaningful. */
+DZ_API int polddf64s(const int64_t *A, int dA, int64_t *F, int *D, int *K, int64_t p);
+/* The dA/k monic irreducible factors of a squarefree A (made monic) whose factors all have
+ * degree k, into F (k + 1 words each, canonical order); returns their number, or -1 when
+ * k < 1, dA < 1, k does not divide dA, or a part would not split in 200 draws (A not such a
+ * product). Random draws from seed only. F needs (dA/k)*(k+1) words. */
+DZ_API int polsplitdeg64s(const int64_t *A, int dA, int k, int64_t *F, uint64_t seed, int64_t p);
+/* 1 when A is irreducible modulo p (degree >= 1, no proper factor), 0 otherwise (zero and
+ * constants included). */
+DZ_API int polirreducible64s(const int64_t *A, int dA, int64_t p);
+
 /* ======================================================================
  * Lifting of images of unequal degrees, and bivariate factorisation
  * ====================================================================== */
 
+/* Lifting of a local factorisation to a given precision in y - alpha. A: dy + 1 rows of
+ * dx + 1 words (the dense bivariate layout), deg_x A = dx >= 1 with lc_x(A)(alpha) != 0; the
+ * leading coefficient in x may depend on y. F: r >= 1 monic images one after another, image
+ * i of degree D[i] >= 1 in D[i] + 1 words (leading 1 included), D[0] + ... + D[r-1] = dx,
+ * pairwise coprime, with f_0*...*f_{r-1} = A(x, alpha) / lc_x(A)(alpha).
+ * L receives the factors L_i, monic in x, with
+ *     A(x, y) = lc_x(A)(y) * L_0 * ... * L_{r-1}  mod (y - alpha)^sigma,  L_i(x, alpha) = f_i:
+ * factor i takes sigma rows of D[i] + 1 words, row k the coefficient of (y - alpha)^k (row 0
+ * is f_i; the leading word of rows k >= 1 is 0), factor i + 1 right after factor i, sigma*(dx + r)
+ * words in all. The L_i are power series: nothing checks that they are polynomials (the
+ * bivariate factorisation recombines them). Returns 0; -1 when the images are not pairwise
+ * coprime; -2 when the arguments are inconsistent (sizes, residues out of range, a
+ * non-monic image, lc_x(A)(alpha) = 0, a product of images other than A(x, alpha) / lc).
+ * Scratch memory is allocated and freed inside; nothing is kept between calls. */
+DZ_API int HenselLiftSeries64s(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int r,
+                               int sigma, int64_t alpha, int64_t *L, int64_t p);
+
+/* The factorisation of A(x, y) (dy + 1 rows of dx + 1 words; zero is dx = dy = -1):
+ *     A = unit * G_0^E[0] * ... * G_{r-1}^E[r-1],
+ * the G_k distinct and irreducible, each normalised (its leading coefficient in the lex
+ * order x > y, the coefficient of the highest power of y in the coefficient of the highest
+ * power of x, is 1). G_k has degrees DX[k] in x and DY[k] in y and takes (DX[k] + 1)*(DY[k] + 1)
+ * words of F in the dense layout, G_{k+1} right after G_k. The factors come in a canonical
+ * order: by DX, then DY, then their words compared in storage order. Bounds: F needs
+ * (dx + 1)*(dy + 1) + dx + dy words, DX, DY and E dx + dy entries (one for a nonzero
+ * constant). Factors in y alone (DX = 0) and in x alone (DY = 0) are included. Evaluation
+ * points and random splittings are drawn from a generator seeded by seed (the results do
+ * not depend on it); p must be a prime. Returns r >= 0; -2 when some squarefree part of A
+ * has no evaluation point in Z_p in either variable (p too small for its degrees: leading
+ * coefficient and discriminant vanish on all of Z_p); -1 for A = 0; -3 for invalid
+ * arguments. Scratch memory is allocated and freed inside. */
+DZ_API int polfactorbivar64s(const int64_t *A, int dx, int dy, int64_t *unit, int64_t *F, int *DX, int *DY,
+                             int *E, uint64_t seed, int64_t p);
+/* The same, with the time of the phases in seconds in T[0 .. 3] (squarefree split and
+ * contents, univariate factorisations, lifting, recombination), the largest number of
+ * local factors of one part in T[4] and the largest precision lifted to in T[5]. T may be
+ * null. */
+DZ_API int polfactorbivar64s_phases(const int64_t *A, int dx, int dy, int64_t *unit, int64_t *F, int *DX,
+                                    int *DY, int *E, double *T, uint64_t seed, int64_t p);
+
 /* ======================================================================
  * The safe layer: dz_ routines that report every failure by an error code
  * ====================================================================== */
+
+/* The dz_ routines never end the process and print nothing. Each returns DZ_OK (0) or
+ * one of the codes below, and fills the error record *err when err is not null (its
+ * message says what was wrong, e.g. which argument). They check all their preconditions
+ * before calling the routines above, allocate what they need themselves (with out-of-memory
+ * reported as DZ_ENOMEM) and keep nothing between calls: they are reentrant and may run
+ * on any number of threads at once. None of them reads or writes seed and mult.
+ *
+ * Conventions of the layer:
+ *  - inputs are dense coefficient arrays (entry i multiplies x^i) with their degree d
+ *    (-1 for zero, d + 1 entries read); coefficients may be any int64_t, they are reduced
+ *    into [0, p) on a copy; the input arrays are never written; leading zeros are allowed;
+ *  - every output array comes with its capacity n (entries available); a capacity below
+ *    what the result needs is DZ_EINVAL with nothing written; results are trimmed and their
+ *    degree is stored through the int pointer that follows the array;
+ *  - p: 2 <= p < 2^63 for products; a prime for everything that divides (division needs
+ *    only an invertible leading coefficient of the divisor);
+ *  - degrees are at most DZ_MAX_DEGREE.
+ *
+ * Thread safety of the whole library: the only mutable global data are the generator state
+ * seed and mult. rand64s, createProblem, createProblem2 and polsplit64s read and advance it
+ * and polroots64s resets it: they must not run on two threads at once. Every other routine
+ * is reentrant (no state kept between calls) and may run on any number of threads on
+ * separate outputs. The dz_ routines that draw at random take their own seed, and
+ * dz_random keeps its state in the caller's hands.
+ *
+ * Out of memory inside a core routine called by the layer comes back as DZ_ENOMEM; the
+ * temporaries that core routine had allocated before the failure are then not released. */
+
+#define DZ_OK 0
+#define DZ_EINVAL 1        /* a bad argument (range, size, null pointer, p not prime) */
+#define DZ_EZERODIV 2      /* division by zero, or by a non-invertible leading coefficient */
+#define DZ_ENOMEM 3        /* memory ran out */
+#define DZ_ENOTCOPRIME 4   /* lifting images that share a factor */
+#define DZ_ENOTINVERTIBLE 5 /* no inverse modulo M: gcd(A, M) != 1 */
+#define DZ_ENOLIFT 6       /* the images do not lift to a factorisation of A */
+#define DZ_EUNSUPPORTED 7  /* a case this build does not handle (the message says which) */
+
+#define DZ_MAX_DEGREE (1 << 28)
+
+/* The error record: the code and a one-line message (no line end), "" after success. */
+typedef struct dz_error {
+    int code;
+    char message[200];
+} dz_error;
+
+/* A constant text for a code ("success", "invalid argument", ...); never null. */
+DZ_API const char *dz_strerror(int code);
+
+/* 1 when p is prime (deterministic for every 64-bit p), 0 otherwise (also for p < 2). */
+DZ_API int dz_is_prime(int64_t p);
+
+/* A generator with its state in the caller's hands: advances *state (any value) and
+ * returns a residue uniform in [0, n) (n >= 1; 0 for n < 1). The same state gives the same
+ * draws on every machine and thread. */
+DZ_API int64_t dz_random(uint64_t *state, int64_t n);
+
+/* C = A*B; C needs dA + dB + 1 entries (of the trimmed degrees; a zero factor needs none). */
+DZ_API int dz_mul(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t nC, int *dC,
+                  int64_t p, dz_error *err);
+
+/* A = Q*B + R with deg R < deg B. Q (dA - dB + 1 entries) and R (dB entries) may each be
+ * null. B = 0 or a leading coefficient of B that is not a unit modulo p is DZ_EZERODIV. */
+DZ_API int dz_divrem(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *Q, int64_t nQ, int *dQ,
+                     int64_t *R, int64_t nR, int *dR, int64_t p, dz_error *err);
+
+/* G = monic gcd(A, B) (G needs max(dA, dB) + 1 entries; gcd(0, 0) = 0). p prime. */
+DZ_API int dz_gcd(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *G, int64_t nG, int *dG,
+                  int64_t p, dz_error *err);
+
+/* G = monic gcd(A, B) = S*A + T*B with deg S < deg B - deg G, deg T < deg A - deg G (for
+ * A, B != 0; with one of them zero the other's cofactor is the inverse of its leading
+ * coefficient). G needs max(dA, dB) + 1 entries, S dB + 1, T dA + 1; S and T may be null.
+ * p prime. */
+DZ_API int dz_xgcd(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *G, int64_t nG, int *dG,
+                   int64_t *S, int64_t nS, int *dS, int64_t *T, int64_t nT, int *dT, int64_t p,
+                   dz_error *err);
+
+/* S = A^-1 mod M (deg S < deg M; S needs dM entries); A may have any degree (it is
+ * reduced modulo M). M of degree >= 1; gcd(A, M) != 1 is DZ_ENOTINVERTIBLE. p prime. */
+DZ_API int dz_invmod(const int64_t *A, int dA, const int64_t *M, int dM, int64_t *S, int64_t nS, int *dS,
+                     int64_t p, dz_error *err);
+
+/* R = A^e mod M for e >= 0 (R needs dM entries; M of degree >= 0; A^0 = 1 mod M). The
+ * leading coefficient of M must be a unit modulo p. */
+DZ_API int dz_powmod(const int64_t *A, int dA, int64_t e, const int64_t *M, int dM, int64_t *R, int64_t nR,
+                     int *dR, int64_t p, dz_error *err);
+
+/* The distinct roots in [0, p) of F != 0, in increasing order, into R (dF entries) and
+ * their number into *nroots. The random splitting draws from dz_random with the state
+ * seed; the result does not depend on it. p prime. */
+DZ_API int dz_roots(const int64_t *F, int dF, int64_t *R, int64_t nR, int *nroots, uint64_t seed,
+                    int64_t p, dz_error *err);
+
+/* Dense bivariate polynomials in the layer: dy + 1 rows of dx + 1 words, the coefficient of
+ * x^i*y^j at j*(dx + 1) + i; dx = dy = -1 for zero. C = A*B with dCx = dAx + dBx, dCy =
+ * dAy + dBy (C needs (dCx + 1)*(dCy + 1) entries, all written); the degrees of the actual
+ * result are stored in *dCx, *dCy (-1, -1 for zero). */
+DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, int dBx, int dBy, int64_t *C,
+                        int64_t nC, int *dCx, int *dCy, int64_t p, dz_error *err);
+
+/* The lifting algorithms of dz_lift. */
+#define DZ_LIFT_AUTO 0
+#define DZ_LIFT_QUARTIC 1
+#define DZ_LIFT_CUBIC 2
+#define DZ_LIFT_SERIES 3
+
+/* Lifts the n images F_k(x) = f_k(x, alpha) of the factors of A(x, y) to the factors.
+ * A: dy + 1 rows of dx + 1 words (the bivariate layout above), of x-degree exactly dx.
+ * F: the images one after another, image k of degree D[k] >= 1 with D[k] + 1 words;
+ * D[0] + ... + D[n-1] = dx. The images must be pairwise coprime (DZ_ENOTCOPRIME), their
+ * product must equal A(x, alpha) up to a non-zero constant and the leading coefficient of
+ * A in x must not vanish at alpha (DZ_EINVAL). algorithm:
+ *  - DZ_LIFT_AUTO: the quartic lifting for images of equal degrees and a leading
+ *    coefficient of A in x free of y, the series lifting otherwise;
+ *  - DZ_LIFT_QUARTIC: equal degrees, that leading coefficient constant;
+ *  - DZ_LIFT_CUBIC: equal degrees, n >= 2 and p > dx + 1; on input that has no
+ *    factorisation the cubic core prints one line on standard output (the only output of
+ *    the layer; the other algorithms print nothing);
+ *  - DZ_LIFT_SERIES: any degrees and leading coefficients (power series lifting to
+ *    dy + 1 terms, times lc, made primitive in x).
+ * Output: L with n blocks of (dx + 1)*(dy + 1) words, factor k in block k in the layout of
+ * A, in powers of y, its degrees in Lx[k] and Ly[k]; every word of the n blocks is written.
+ * The factors multiply to A exactly, which is verified before DZ_OK is returned
+ * (otherwise DZ_ENOLIFT: A has no factorisation with these images): by their product, or
+ * on the quartic road, where A and the product agree modulo (y - alpha)^(dy + 1) by
+ * construction, by their y-degrees adding up to at most dy. Normalisation: the
+ * quartic lifting gives factor k the leading coefficient of F_k in x (after F_0 absorbs the
+ * constant), the cubic one an image at alpha equal to F_k up to a constant, the series one
+ * factors whose leading coefficient in x has top y-coefficient 1, but for factor 0, which
+ * takes the rest of A's (with the content of A in x, a polynomial in y, if it has one).
+ * n = 1 gives A itself. p prime. */
+DZ_API int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int n, int64_t alpha,
+                   int algorithm, int64_t *L, int64_t nL, int *Lx, int *Ly, int64_t p, dz_error *err);
+
+/* A = c * f_0^E[0] * ... * f_{r-1}^E[r-1] with the f_i distinct, monic and irreducible, in
+ * the canonical order of polfactor64s; r into *r, c into *c, the f_i one after another in F
+ * (D[i] + 1 words each). F needs 2*dA words (nF), D and E dA entries each (nD). A zero or
+ * constant A gives r = 0 and c = A(0). The random splitting draws from seed only; the
+ * result does not depend on it. p prime. */
+DZ_API int dz_factor(const int64_t *A, int dA, int64_t *c, int64_t *F, int64_t nF, int *D, int *E, int64_t nD,
+                     int *r, uint64_t seed, int64_t p, dz_error *err);
+
+/* A(x, y) = unit * G_0^E[0] * ... * G_{r-1}^E[r-1], the G_k distinct, irreducible and
+ * normalised as by polfactorbivar64s (canonical order; G_k of degrees DX[k], DY[k] in
+ * (DX[k] + 1)*(DY[k] + 1) words of F, one after another). With ax, ay the actual degrees of
+ * A: F needs (ax + 1)*(ay + 1) + ax + ay words (nF), DX, DY and E max(ax + ay, 1) entries
+ * each (nD). A = 0 gives r = 0 and unit 0. A p too small for the degrees of A (no
+ * evaluation point in Z_p) is DZ_EUNSUPPORTED. The draws come from seed only; the result
+ * does not depend on it. p prime. */
+DZ_API int dz_factor_bivar(const int64_t *A, int dx, int dy, int64_t *unit, int64_t *F, int64_t nF, int *DX,
+                           int *DY, int *E, int64_t nD, int *r, uint64_t seed, int64_t p, dz_error *err);
 
 #ifdef __cplusplus
 }

@@ -19,7 +19,16 @@ static_assert(sizeof(uint64_t) == 8, "uint64_t must have 8 bytes");
 
 namespace dz {
 
+namespace {
+// Depth of the FatalTrap objects alive on this thread.
+thread_local int trap_depth = 0;
+} // namespace
+
+FatalTrap::FatalTrap() { trap_depth++; }
+FatalTrap::~FatalTrap() { trap_depth--; }
+
 void fatal(const char *line) {
+    if (trap_depth > 0) throw FatalStop{line};
     fputs(line, stdout);
     fputc('\n', stdout);
     fflush(stdout);

@@ -1,0 +1,429 @@
+// bpoly.cpp: the univariate and bivariate helpers of the factorisation: products (bivariate
+// ones by Kronecker substitution into the library's univariate product), exact divisions,
+// contents, shifts and derivatives, the normalisation and order of factors, and the
+// bivariate gcd (evaluation in y and interpolation, with a primitive remainder sequence
+// where Z_p has too few points).
+#include "bfactor/bpoly.h"
+
+#include <algorithm>
+
+#include "dizida2.h"
+#include "internal/kernels.h"
+
+namespace dz {
+namespace bf {
+
+void trim(Poly &a) {
+    while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+Poly pmul(const Poly &a, const Poly &b, int64_t p) {
+    if (a.empty() || b.empty()) return Poly();
+    Poly c(a.size() + b.size() - 1);
+    polmul64s(a.data(), b.data(), c.data(), deg(a), deg(b), p);
+    trim(c);
+    return c;
+}
+
+bool pdivexact(const Poly &a, const Poly &b, Poly &q, int64_t p) {
+    q.clear();
+    if (a.empty()) return true;
+    if (deg(a) < deg(b)) return false;
+    Poly w = a;
+    int r = poldiv64s(w.data(), b.data(), deg(a), deg(b), p);
+    for (int i = 0; i < deg(b) && i <= r; i++)
+        if (w[(size_t)i] != 0) return false;
+    q.assign(w.begin() + deg(b), w.end());
+    trim(q);
+    return true;
+}
+
+Poly prem(const Poly &a, const Poly &b, int64_t p) {
+    if (deg(a) < deg(b)) return a;
+    Poly w = a;
+    poldiv64s(w.data(), b.data(), deg(a), deg(b), p);
+    w.resize((size_t)deg(b));
+    trim(w);
+    return w;
+}
+
+void pmonic(Poly &a, int64_t p) {
+    if (a.empty() || a.back() == 1) return;
+    int64_t inv = modinv64s(a.back(), p);
+    for (auto &v : a) v = mul_mod_hw(v, inv, p);
+}
+
+Poly pgcd(const Poly &a, const Poly &b, int64_t p) {
+    if (a.empty()) {
+        Poly g = b;
+        pmonic(g, p);
+        return g;
+    }
+    if (b.empty()) {
+        Poly g = a;
+        pmonic(g, p);
+        return g;
+    }
+    Poly x = a, y = b;
+    if (x.size() < y.size()) x.resize(y.size(), 0);
+    int d = polgcd64s(x.data(), y.data(), deg(a), deg(b), p);
+    x.resize((size_t)d + 1);
+    pmonic(x, p);
+    return x;
+}
+
+int64_t peval(const Poly &a, int64_t x, int64_t p) {
+    int64_t v = 0;
+    for (size_t i = a.size(); i-- > 0;) v = add_mod(mul_mod_hw(v, x, p), a[i], p);
+    return v;
+}
+
+Poly pderiv(const Poly &a, int64_t p) {
+    Poly d;
+    for (size_t i = 1; i < a.size(); i++) d.push_back(mul_mod_hw(a[i], (int64_t)(i % (uint64_t)p), p));
+    trim(d);
+    return d;
+}
+
+void series_mul(const int64_t *a, int la, const int64_t *b, int lb, int64_t *c, int n, int64_t p) {
+    Reciprocal1 r = recip1(p);
+    for (int k = 0; k < n; k++) {
+        CarryAcc acc;
+        int lo = std::max(0, k - lb + 1), hi = std::min(k, la - 1);
+        for (int i = lo; i <= hi; i++) acc.add(a[i], b[k - i]);
+        c[k] = acc.reduce((uint64_t)p, r);
+    }
+}
+
+void btrim(BPoly &a) {
+    int dx = -1, dy = -1;
+    for (int j = 0; j <= a.dy; j++)
+        for (int i = 0; i <= a.dx; i++)
+            if (a.at(i, j) != 0) {
+                dx = std::max(dx, i);
+                dy = std::max(dy, j);
+            }
+    if (dx == a.dx && dy == a.dy) return;
+    BPoly t(dx, dy);
+    if (dx < 0) {
+        a = BPoly();
+        return;
+    }
+    for (int j = 0; j <= dy; j++)
+        for (int i = 0; i <= dx; i++) t.at(i, j) = a.at(i, j);
+    a = std::move(t);
+}
+
+BPoly bfrom(const int64_t *A, int dx, int dy) {
+    if (dx < 0 || dy < 0) return BPoly();
+    BPoly a(dx, dy);
+    std::copy(A, A + a.c.size(), a.c.begin());
+    btrim(a);
+    return a;
+}
+
+Poly bcol(const BPoly &a, int i) {
+    Poly c((size_t)(a.dy + 1));
+    for (int j = 0; j <= a.dy; j++) c[(size_t)j] = a.at(i, j);
+    trim(c);
+    return c;
+}
+
+Poly brow(const BPoly &a, int j) {
+    Poly c(a.c.begin() + (size_t)j * (size_t)(a.dx + 1), a.c.begin() + (size_t)(j + 1) * (size_t)(a.dx + 1));
+    trim(c);
+    return c;
+}
+
+BPoly bmul(const BPoly &a, const BPoly &b, int64_t p) {
+    if (a.zero() || b.zero()) return BPoly();
+    int s = a.dx + b.dx + 1;
+    auto pack = [s](const BPoly &u) {
+        Poly t((size_t)u.dy * (size_t)s + (size_t)u.dx + 1, 0);
+        for (int j = 0; j <= u.dy; j++)
+            for (int i = 0; i <= u.dx; i++) t[(size_t)j * (size_t)s + (size_t)i] = u.at(i, j);
+        return t;
+    };
+    Poly ta = pack(a), tb = pack(b), tc(ta.size() + tb.size() - 1, 0);
+    polmul64s(ta.data(), tb.data(), tc.data(), deg(ta), deg(tb), p);
+    BPoly c(a.dx + b.dx, a.dy + b.dy);
+    for (int j = 0; j <= c.dy; j++)
+        for (int i = 0; i <= c.dx; i++) {
+            size_t t = (size_t)j * (size_t)s + (size_t)i;
+            c.at(i, j) = t < tc.size() ? tc[t] : 0;
+        }
+    btrim(c);
+    return c;
+}
+
+bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
+    q = BPoly();
+    if (a.zero()) return true;
+    if (b.dx > a.dx || b.dy > a.dy) return false;
+    int s = a.dx + 1;
+    Poly ta((size_t)a.dy * (size_t)s + (size_t)a.dx + 1, 0), tb((size_t)b.dy * (size_t)s + (size_t)b.dx + 1, 0);
+    for (int j = 0; j <= a.dy; j++)
+        for (int i = 0; i <= a.dx; i++) ta[(size_t)j * (size_t)s + (size_t)i] = a.at(i, j);
+    for (int j = 0; j <= b.dy; j++)
+        for (int i = 0; i <= b.dx; i++) tb[(size_t)j * (size_t)s + (size_t)i] = b.at(i, j);
+    trim(ta);
+    trim(tb);
+    Poly tq;
+    if (!pdivexact(ta, tb, tq, p)) return false;
+    BPoly r(a.dx - b.dx, a.dy - b.dy);
+    for (size_t t = 0; t < tq.size(); t++) {
+        if (tq[t] == 0) continue;
+        int i = (int)(t % (size_t)s), j = (int)(t / (size_t)s);
+        if (i > r.dx || j > r.dy) return false;
+        r.at(i, j) = tq[t];
+    }
+    btrim(r);
+    q = std::move(r);
+    return true;
+}
+
+BPoly bderiv_x(const BPoly &a, int64_t p) {
+    if (a.dx < 1) return BPoly();
+    BPoly d(a.dx - 1, a.dy);
+    for (int j = 0; j <= a.dy; j++)
+        for (int i = 1; i <= a.dx; i++) d.at(i - 1, j) = mul_mod_hw(a.at(i, j), (int64_t)((uint64_t)i % (uint64_t)p), p);
+    btrim(d);
+    return d;
+}
+
+BPoly btranspose(const BPoly &a) {
+    BPoly t(a.dy, a.dx);
+    for (int j = 0; j <= a.dy; j++)
+        for (int i = 0; i <= a.dx; i++) t.at(j, i) = a.at(i, j);
+    return t;
+}
+
+BPoly bderiv_y(const BPoly &a, int64_t p) { return btranspose(bderiv_x(btranspose(a), p)); }
+
+Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
+    Poly v((size_t)(a.dx + 1), 0);
+    for (int j = a.dy; j >= 0; j--)
+        for (int i = 0; i <= a.dx; i++) v[(size_t)i] = add_mod(mul_mod_hw(v[(size_t)i], beta, p), a.at(i, j), p);
+    trim(v);
+    return v;
+}
+
+Poly beval_x(const BPoly &a, int64_t beta, int64_t p) {
+    Poly v((size_t)(a.dy + 1), 0);
+    for (int j = 0; j <= a.dy; j++) {
+        int64_t s = 0;
+        for (int i = a.dx; i >= 0; i--) s = add_mod(mul_mod_hw(s, beta, p), a.at(i, j), p);
+        v[(size_t)j] = s;
+    }
+    trim(v);
+    return v;
+}
+
+BPoly bshift_y(const BPoly &a, int64_t alpha, int64_t p) {
+    BPoly b = a;
+    if (alpha == 0 || a.dy < 1) return b;
+    // Horner in y on whole rows: b = (...(a_dy*(y + alpha) + a_{dy-1})*(y + alpha) ...).
+    int w = a.dx + 1;
+    for (int k = a.dy - 1; k >= 0; k--)
+        for (int j = k; j < a.dy; j++)
+            for (int i = 0; i < w; i++) {
+                int64_t &t = b.c[(size_t)j * (size_t)w + (size_t)i];
+                t = add_mod(t, mul_mod_hw(b.c[(size_t)(j + 1) * (size_t)w + (size_t)i], alpha, p), p);
+            }
+    return b;
+}
+
+Poly bcontent_y(const BPoly &a, int64_t p) {
+    Poly g;
+    for (int i = 0; i <= a.dx; i++) {
+        g = pgcd(g, bcol(a, i), p);
+        if (g.size() == 1) break;
+    }
+    return g;
+}
+
+Poly bcontent_x(const BPoly &a, int64_t p) {
+    Poly g;
+    for (int j = 0; j <= a.dy; j++) {
+        g = pgcd(g, brow(a, j), p);
+        if (g.size() == 1) break;
+    }
+    return g;
+}
+
+BPoly bdiv_poly_y(const BPoly &a, const Poly &c, int64_t p) {
+    if (c.size() <= 1) {
+        BPoly b = a;
+        if (c.size() == 1 && c[0] != 1) {
+            int64_t inv = modinv64s(c[0], p);
+            for (auto &v : b.c) v = mul_mod_hw(v, inv, p);
+        }
+        return b;
+    }
+    BPoly b(a.dx, a.dy - deg(c));
+    for (int i = 0; i <= a.dx; i++) {
+        Poly q;
+        pdivexact(bcol(a, i), c, q, p);
+        for (size_t j = 0; j < q.size(); j++) b.at(i, (int)j) = q[j];
+    }
+    btrim(b);
+    return b;
+}
+
+BPoly bdiv_poly_x(const BPoly &a, const Poly &c, int64_t p) {
+    return btranspose(bdiv_poly_y(btranspose(a), c, p));
+}
+
+BPoly bprimitive_x(const BPoly &a, int64_t p) { return bdiv_poly_y(a, bcontent_y(a, p), p); }
+
+int64_t blead(const BPoly &a) {
+    for (int j = a.dy; j >= 0; j--)
+        if (a.at(a.dx, j) != 0) return a.at(a.dx, j);
+    return 0;
+}
+
+void bnormalise(BPoly &a, int64_t p) {
+    int64_t l = blead(a);
+    if (l == 0 || l == 1) return;
+    int64_t inv = modinv64s(l, p);
+    for (auto &v : a.c) v = mul_mod_hw(v, inv, p);
+}
+
+bool bless(const BPoly &a, const BPoly &b) {
+    if (a.dx != b.dx) return a.dx < b.dx;
+    if (a.dy != b.dy) return a.dy < b.dy;
+    return a.c < b.c;
+}
+
+namespace {
+
+// The polynomial of degree < n taking the values v at the n distinct points x (Newton form,
+// then expanded).
+Poly interpolate(const std::vector<int64_t> &x, const std::vector<int64_t> &v, int64_t p) {
+    size_t n = x.size();
+    std::vector<int64_t> dd = v;
+    for (size_t k = 1; k < n; k++)
+        for (size_t i = n - 1; i >= k; i--) {
+            int64_t num = sub_mod(dd[i], dd[i - 1], p), den = sub_mod(x[i], x[i - k], p);
+            dd[i] = mul_mod_hw(num, modinv64s(den, p), p);
+        }
+    Poly c(n, 0);
+    for (size_t k = n; k-- > 0;) {
+        // c = c*(y - x[k]) + dd[k]
+        for (size_t i = n - 1; i > 0; i--) c[i] = sub_mod(c[i - 1], mul_mod_hw(c[i], x[k], p), p);
+        c[0] = add_mod(neg_mod(mul_mod_hw(c[0], x[k], p), p), dd[k], p);
+    }
+    trim(c);
+    return c;
+}
+
+// The primitive pseudo-remainder sequence: gcd of a and b, both primitive in x, dx >= 1.
+BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
+    if (a.dx < b.dx) std::swap(a, b);
+    while (true) {
+        // r = lc(b)^(da - db + 1) * a mod b, then primitive.
+        Poly lb = bcol(b, b.dx);
+        BPoly r = a;
+        while (!r.zero() && r.dx >= b.dx) {
+            Poly lr = bcol(r, r.dx);
+            int sh = r.dx - b.dx;
+            BPoly t = bmul(r, [&] { BPoly u(0, deg(lb)); for (size_t j = 0; j < lb.size(); j++) u.at(0, (int)j) = lb[j]; return u; }(), p);
+            BPoly s(sh + b.dx, b.dy + deg(lr));
+            BPoly lrb(0, deg(lr));
+            for (size_t j = 0; j < lr.size(); j++) lrb.at(0, (int)j) = lr[j];
+            BPoly blr = bmul(b, lrb, p);
+            for (int j = 0; j <= blr.dy; j++)
+                for (int i = 0; i <= blr.dx; i++) s.at(i + sh, j) = blr.at(i, j);
+            // t - s (frames differ).
+            int dx = std::max(t.dx, s.dx), dy = std::max(t.dy, s.dy);
+            BPoly d(dx, dy);
+            for (int j = 0; j <= t.dy; j++)
+                for (int i = 0; i <= t.dx; i++) d.at(i, j) = t.at(i, j);
+            for (int j = 0; j <= s.dy; j++)
+                for (int i = 0; i <= s.dx; i++) d.at(i, j) = sub_mod(d.at(i, j), s.at(i, j), p);
+            btrim(d);
+            r = d.zero() ? d : bprimitive_x(d, p);
+        }
+        if (r.zero()) return b;
+        if (r.dx == 0) {
+            BPoly one(0, 0);
+            one.at(0, 0) = 1;
+            return one;
+        }
+        a = std::move(b);
+        b = std::move(r);
+    }
+}
+
+// Points of y at which both leading coefficients are nonzero, the gcd images and their
+// interpolation; returns false when Z_p runs out of points or the result does not divide.
+bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
+    Poly la = bcol(a, a.dx), lb = bcol(b, b.dx), gam = pgcd(la, lb, p);
+    int D = deg(gam) + std::min(a.dy, b.dy);
+    if (p < 4 * (int64_t)(D + 1) + 16) return false;
+    Rand rnd(0x5eed + (uint64_t)D);
+    std::vector<int64_t> xs;
+    std::vector<Poly> imgs;
+    int e = std::min(a.dx, b.dx) + 1;
+    for (int tries = 0; tries < 4 * (D + 1) + 64; tries++) {
+        int64_t beta = rnd.below(p);
+        if (peval(la, beta, p) == 0 || peval(lb, beta, p) == 0) continue;
+        if (std::find(xs.begin(), xs.end(), beta) != xs.end()) continue;
+        Poly h = pgcd(beval_y(a, beta, p), beval_y(b, beta, p), p);
+        if (deg(h) > e) continue;
+        if (deg(h) < e) {
+            e = deg(h);
+            xs.clear();
+            imgs.clear();
+        }
+        int64_t s = peval(gam, beta, p);
+        for (auto &v : h) v = mul_mod_hw(v, s, p);
+        xs.push_back(beta);
+        imgs.push_back(h);
+        if ((int)xs.size() < D + 1) continue;
+        if (e == 0) {
+            g = BPoly(0, 0);
+            g.at(0, 0) = 1;
+            return true;
+        }
+        BPoly H(e, D);
+        std::vector<int64_t> v(xs.size());
+        for (int i = 0; i <= e; i++) {
+            for (size_t k = 0; k < xs.size(); k++) v[k] = imgs[k][(size_t)i];
+            Poly c = interpolate(xs, v, p);
+            for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
+        }
+        btrim(H);
+        H = bprimitive_x(H, p);
+        BPoly q;
+        if (bdivexact(a, H, q, p) && bdivexact(b, H, q, p)) {
+            g = H;
+            return true;
+        }
+        xs.clear();
+        imgs.clear();
+    }
+    return false;
+}
+
+} // namespace
+
+BPoly bgcd(const BPoly &a, const BPoly &b, int64_t p) {
+    Poly ca = bcontent_y(a, p), cb = bcontent_y(b, p), c = pgcd(ca, cb, p);
+    BPoly pa = bdiv_poly_y(a, ca, p), pb = bdiv_poly_y(b, cb, p);
+    BPoly g;
+    if (pa.dx == 0 || pb.dx == 0) {
+        g = BPoly(0, 0);
+        g.at(0, 0) = 1;
+    } else if (!gcd_modular(pa, pb, g, p)) {
+        g = gcd_prs(pa, pb, p);
+    }
+    BPoly cc(0, deg(c));
+    for (size_t j = 0; j < c.size(); j++) cc.at(0, (int)j) = c[j];
+    g = bmul(g, cc, p);
+    bnormalise(g, p);
+    return g;
+}
+
+} // namespace bf
+} // namespace dz
