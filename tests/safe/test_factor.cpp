@@ -65,10 +65,10 @@ TEST(SafeFactor, BivariateFactorsMultiplyBackToA) {
             prod.at(0, 0) = unit;
             for (int k = 0, o = 0; k < r; k++) {
                 Bivar f(DX[(size_t)k], DY[(size_t)k]);
-                for (auto &w : f.w) w = F[(size_t)o++];
+                for (auto &w : f.c) w = F[(size_t)o++];
                 for (int m = 0; m < E[(size_t)k]; m++) prod = lifttest::bmul(prod, f, p);
             }
-            EXPECT_EQ(prod.w, A) << "p=" << p << " n=" << n;
+            EXPECT_EQ(prod.c, A) << "p=" << p << " n=" << n;
         }
 }
 

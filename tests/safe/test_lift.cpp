@@ -106,16 +106,16 @@ TEST(SafeLift, BivariateProductMatchesTheNaiveOne) {
     for (int64_t p : dztest::test_primes())
         for (int t = 0; t < 6; t++) {
             Bivar a((int)g.below(12), (int)g.below(6)), b((int)g.below(12), (int)g.below(6));
-            for (auto &w : a.w) w = g.below(p);
-            for (auto &w : b.w) w = g.below(p);
+            for (auto &w : a.c) w = g.below(p);
+            for (auto &w : b.c) w = g.below(p);
             a.at(a.dx, a.dy) = b.at(b.dx, b.dy) = 1;
             Bivar c = lifttest::bmul(a, b, p);
-            std::vector<int64_t> C(c.w.size());
+            std::vector<int64_t> C(c.c.size());
             int cx = -9, cy = -9;
             dz_error e;
-            ASSERT_EQ(dz_mul_bivar(a.w.data(), a.dx, a.dy, b.w.data(), b.dx, b.dy, C.data(), (int64_t)C.size(), &cx,
+            ASSERT_EQ(dz_mul_bivar(a.c.data(), a.dx, a.dy, b.c.data(), b.dx, b.dy, C.data(), (int64_t)C.size(), &cx,
                                    &cy, p, &e), DZ_OK) << e.message;
-            EXPECT_EQ(C, c.w) << "p=" << p;
+            EXPECT_EQ(C, c.c) << "p=" << p;
             EXPECT_EQ(cx, c.dx);
             EXPECT_EQ(cy, c.dy);
         }
@@ -191,7 +191,7 @@ Problem unequal_problem(const std::vector<int> &dxs, int dfy, bool monic, int64_
     Problem P{(int)dxs.size(), 0, dfy, 0, 0, alpha, p, {}, {}, dxs, {}};
     for (int d : dxs) {
         Bivar f(d, dfy);
-        for (auto &w : f.w) w = g.below(p);
+        for (auto &w : f.c) w = g.below(p);
         if (monic)
             for (int j = 0; j <= dfy; j++) f.at(d, j) = j == 0 ? 1 : 0;
         f.at(d, 0) = 1 + g.below(p - 1);
@@ -200,7 +200,7 @@ Problem unequal_problem(const std::vector<int> &dxs, int dfy, bool monic, int64_
         for (int64_t v : lifttest::image_at(f, alpha, p)) P.F.push_back(v);
     }
     Bivar a = lifttest::product(P.truth, p);
-    P.A = a.w;
+    P.A = a.c;
     P.dx = a.dx;
     P.dy = a.dy;
     return P;
@@ -248,7 +248,7 @@ TEST(SafeLift, TheContentOfAGoesIntoTheFirstFactor) {
         P.truth[0] = lifttest::bmul(P.truth[0], content, p);
         Bivar a = lifttest::product(P.truth, p);
         // The images stay those of f_0 and f_1: A(x, alpha) = 8*f_0(x, alpha)*f_1(x, alpha).
-        P.A = a.w;
+        P.A = a.c;
         P.dx = a.dx;
         P.dy = a.dy;
         std::vector<int64_t> L((size_t)2 * (P.dx + 1) * (P.dy + 1));
