@@ -16,6 +16,9 @@ namespace dz::factor {
 
 namespace {
 
+// Steps of the walk made with a small composition table before it grows.
+constexpr int kSmallSteps = 4;
+
 // Table size for `count` compositions modulo a degree-n modulus: m mulmods to build the table
 // against about count*n/m in the Horner steps.
 int table_size(int n, int count) {
@@ -53,11 +56,15 @@ struct Bsgs {
         t.reset(nm + 1);
     }
 
-    // b_i = b_(i-1) o b_1, for i >= 2.
+    // b_i = b_(i-1) o b_1, for i >= 2. The table starts small (products of small factors
+    // are done after a few steps) and grows to its full size from step kSmallSteps on.
     void baby(int i) {
+        const int want = table_size(nm, i <= kSmallSteps ? kSmallSteps - 1 : l - i + 1);
         if (!have_baby) {
-            CB.init(M, b(1), table_size(nm, l - i + 1));
+            CB.init(M, b(1), want);
             have_baby = true;
+        } else if (want > CB.m) {
+            CB.grow(want);
         }
         CB.apply(b(i - 1), b(i));
     }

@@ -4,6 +4,7 @@
 // gcd(f, a^((p^k - 1)/2) - 1) splits f with probability about 1/2; the power is computed as
 // (a * a^p * ... * a^(p^(k-1)))^((p-1)/2), the Frobenius powers by composition with x^p.
 // For p = 2 the trace a + a^2 + ... + a^(2^(k-1)) takes its place (0 or 1 on each factor).
+// For linear factors (k = 1, odd p) the random element is x + alpha, as in root finding.
 // The random coefficients come from the caller's Rng only.
 #include <math.h>
 
@@ -61,14 +62,37 @@ struct Splitter {
         T[0] = sub_mod(T[0], 1, p);
     }
 
+    // T = (x + alpha)^((p-1)/2) - 1 for the classes of linear factors (odd p): a product by
+    // x + alpha costs a shift and a scaling instead of a full product.
+    void linear_value(int64_t alpha, int64_t *T) {
+        const uint64_t e = (uint64_t)(p - 1) / 2;
+        Buf s(n);
+        memset(T, 0, (size_t)n * sizeof(int64_t));
+        T[0] = 1;
+        const uint64_t as = rec_shift(alpha, M.r);
+        for (int i = 63 - __builtin_clzll(e); i >= 0; i--) {
+            M.sqr(T, T);
+            if ((e >> i) & 1) {
+                for (int j = 0; j < n; j++) s[j] = mulrec_shifted(T[j], as, M.r);
+                M.mulx(T);
+                for (int j = 0; j < n; j++) T[j] = add_mod(T[j], s[j], p);
+            }
+        }
+        T[0] = sub_mod(T[0], 1, p);
+    }
+
     // A proper monic factor of f (degree returned, in G); -1 when kMaxAttempts draws all
     // failed, which for a valid f happens with probability below 2^-kMaxAttempts.
     int find_split(Rng &rng, Buf &G) {
         Buf a(n), T(n);
         for (int attempt = 0; attempt < kMaxAttempts; attempt++) {
-            for (int i = 0; i < n; i++) a[i] = rng.residue(p);
-            if (trim_degree(a.a, n - 1) < 1) continue;
-            test_value(a.a, T.a);
+            if (k == 1 && p != 2) {
+                linear_value(rng.residue(p), T.a);
+            } else {
+                for (int i = 0; i < n; i++) a[i] = rng.residue(p);
+                if (trim_degree(a.a, n - 1) < 1) continue;
+                test_value(a.a, T.a);
+            }
             const int dG = gcd(f, n, T.a, trim_degree(T.a, n - 1), G, p);
             if (dG > 0 && dG < n) return dG;
         }

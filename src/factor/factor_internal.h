@@ -101,7 +101,10 @@ struct Compose {
     Buf T;  // n*m words
     Buf H;  // n words
     Buf acc, blk; // n words each
+    Buf hh; // h itself
     void init(ModF &mod, const int64_t *h, int blocks_hint);
+    // Extends the table to m2 powers (the cost of the new powers only).
+    void grow(int m2);
     // R = g(h) mod f for g of degree below n (n words); R may alias g.
     void apply(const int64_t *g, int64_t *R);
 };

@@ -126,6 +126,7 @@ void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
     H.reset(n);
     acc.reset(n);
     blk.reset(n);
+    hh = copy(h, n - 1, n);
     Buf cur(n);
     cur[0] = 1;
     for (int j = 0; j < m; j++) {
@@ -133,6 +134,20 @@ void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
         mod.mul(cur.a, h, cur.a);
     }
     memcpy(H.a, cur.a, (size_t)n * sizeof(int64_t));
+}
+
+void Compose::grow(int m2) {
+    const int n = M->n;
+    if (m2 > n) m2 = n;
+    if (m2 <= m) return;
+    Buf T2((int64_t)n * m2);
+    for (int t = 0; t < n; t++) memcpy(T2.a + (int64_t)t * m2, T.a + (int64_t)t * m, (size_t)m * sizeof(int64_t));
+    for (int j = m; j < m2; j++) {
+        for (int t = 0; t < n; t++) T2[(int64_t)t * m2 + j] = H[t];
+        M->mul(H.a, hh.a, H.a);
+    }
+    T = std::move(T2);
+    m = m2;
 }
 
 void Compose::apply(const int64_t *g, int64_t *R) {
