@@ -13,8 +13,11 @@ namespace dz::factor {
 namespace {
 
 // From this degree of the modulus on, the reduction goes through the Newton inverse (two
-// products) instead of the schoolbook division (n^2 steps).
-constexpr int kNewtonMinWide = 40, kNewtonMinNarrow = 120;
+// products) instead of the schoolbook division (n^2 steps). Measured on products modulo a
+// random monic f (p = 2^63 - 25 and p = 1000003): the two are level near degree 550 for
+// p > 2^31 - 1 (the library's wide division is fast, its wide products Karatsuba) and near
+// degree 110 below.
+constexpr int kNewtonMinWide = 550, kNewtonMinNarrow = 110;
 
 // G = 1 / S mod x^len for a series S with S[0] = 1 (S has at least len words, zero-padded).
 void series_inverse(const int64_t *S, int len, int64_t *G, int64_t p) {

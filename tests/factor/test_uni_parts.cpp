@@ -157,7 +157,8 @@ TEST(UniParts, LargeDegreesAgainstFlint) {
     };
     const Case cases[] = {{2, 40, 12, 3},         {3, 30, 15, 3},   {5, 25, 20, 2},
                           {1000003, 60, 6, 2},    {2147483647LL, 12, 40, 1},
-                          {4611686018427387847LL, 20, 12, 2}, {9223372036854775783LL, 8, 60, 1}};
+                          {4611686018427387847LL, 20, 12, 2}, {9223372036854775783LL, 8, 60, 1},
+                          {4611686018427387847LL, 60, 20, 1}}; // degree ~600: Newton reduction
     for (const Case &c : cases) {
         Poly A = product(g, c.p, c.nf, c.maxdeg, c.maxe);
         Result R = ours(A, c.p);
