@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "factor/uni_support.h"
 
@@ -114,10 +115,11 @@ TEST(UniParts, DistinctDegreeAgainstFlint) {
 TEST(UniParts, EqualDegreeSplitting) {
     dztest::Rng g(15);
     for (int64_t p : kPrimes)
-        for (int k : {1, 2, 3, 7}) {
+        for (int k : {1, 2, 3, 7, 16, 21}) {
             // up to 5 distinct irreducibles (fewer exist for tiny p and k)
             std::vector<Poly> fs;
-            for (int draw = 0; draw < 400 && fs.size() < 5; draw++) {
+            const size_t want = k >= 16 ? 3 : 5;
+            for (int draw = 0; draw < 400 && fs.size() < want; draw++) {
                 Poly f = random_monic(g, k, p);
                 if (polirreducible64s(f.data(), k, p) != 1) continue;
                 if (std::find(fs.begin(), fs.end(), f) == fs.end()) fs.push_back(f);
@@ -134,6 +136,30 @@ TEST(UniParts, EqualDegreeSplitting) {
                     EXPECT_EQ(Poly(F.begin() + (long)(i * (k + 1)), F.begin() + (long)((i + 1) * (k + 1))), fs[i]);
             }
         }
+}
+
+// Several irreducible factors of one large degree inside a complete factorisation (the
+// doubling chain of the splitting, and the giant steps for the class).
+TEST(UniParts, EqualLargeDegrees) {
+    dztest::Rng g(52);
+    for (auto [p, k, count] : {std::tuple<int64_t, int, int>{3, 25, 3}, {1000003, 40, 2},
+                               {9223372036854775783LL, 34, 3}}) {
+        Poly A{2};
+        for (int found = 0, draw = 0; found < count && draw < 2000; draw++) {
+            Poly f = random_monic(g, k, p);
+            if (polirreducible64s(f.data(), k, p) != 1) continue;
+            A = mul(A, f, p);
+            found++;
+        }
+        ASSERT_EQ(degree(A), k * count);
+        Result R = ours(A, p);
+        ASSERT_EQ(R.r, count) << "p=" << p << " k=" << k;
+        EXPECT_EQ(expand(R, p), A);
+#ifdef DZ_HAVE_FLINT
+        int64_t lc;
+        EXPECT_TRUE(R.L == flint_factor(A, p, lc)) << "p=" << p << " k=" << k;
+#endif
+    }
 }
 
 // Bad arguments and inputs that are no such product come back as -1 instead of a hang.
