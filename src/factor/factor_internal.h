@@ -79,6 +79,8 @@ struct ModF {
     int64_t p = 0;
     Reciprocal1 r{};
     bool newton = false;
+    bool matrix = false;
+    Buf RT;     // small n: coefficient t of x^(n+i) mod f at RT[t*(n-1) + i]
     Buf frev;   // reversed f, n + 1 words
     Buf finv;   // 1 / rev(f) mod x^(n-1), n - 1 words
     Buf w;      // product room, 2n words

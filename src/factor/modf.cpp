@@ -18,6 +18,11 @@ namespace {
 // p > 2^31 - 1 (the library's wide division is fast, its wide products Karatsuba) and near
 // degree 110 below.
 constexpr int kNewtonMinWide = 550, kNewtonMinNarrow = 110;
+// Up to this degree of the modulus and for p > 2^31 - 1, the reduction multiplies by the
+// table of x^(n+i) mod f (n^2 words): n independent sums instead of the division's chain of
+// quotient terms. Measured: 10-25 % faster products modulo f at degrees 4 to 32 for
+// p = 2^63 - 25; no gain for p = 1000003.
+constexpr int kMatrixMax = 32;
 
 // G = 1 / S mod x^len for a series S with S[0] = 1 (S has at least len words, zero-padded).
 void series_inverse(const int64_t *S, int len, int64_t *G, int64_t p) {
@@ -45,6 +50,18 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
     p = mod;
     r = recip1(mod);
     w.reset(2 * (int64_t)n + 2);
+    matrix = n >= 2 && n <= kMatrixMax && p > 0x7FFFFFFF;
+    if (matrix) {
+        // column t of the rows x^(n+i) mod f, i = 0 .. n-2, kept contiguous in i
+        RT.reset((int64_t)n * (n - 1));
+        Buf row(n);
+        for (int t = 0; t < n; t++) row[t] = neg_mod(f[t], p);
+        for (int i = 0; i < n - 1; i++) {
+            for (int t = 0; t < n; t++) RT[(int64_t)t * (n - 1) + i] = row[t];
+            mulx(row.a);
+        }
+        return;
+    }
     newton = n >= (p <= 0x7FFFFFFF ? kNewtonMinNarrow : kNewtonMinWide);
     if (!newton) return;
     frev.reset(n + 1);
@@ -57,6 +74,23 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
 void ModF::reduce(int64_t *W, int d, int64_t *R) {
     if (d < n) {
         for (int i = 0; i < n; i++) R[i] = i <= d ? W[i] : 0;
+        return;
+    }
+    if (matrix) {
+        const int e = d - n; // W[n .. d] times the rows 0 .. e
+        for (int t = 0; t < n; t++) {
+            const int64_t *col = RT.a + (int64_t)t * (n - 1);
+            CarryAcc a0, a1;
+            a0.add(W[t], 1);
+            int i = 0;
+            for (; i + 2 <= e + 1; i += 2) {
+                a0.add(W[n + i], col[i]);
+                a1.add(W[n + i + 1], col[i + 1]);
+            }
+            if (i <= e) a0.add(W[n + i], col[i]);
+            a0.merge(a1);
+            R[t] = a0.reduce((uint64_t)p, r);
+        }
         return;
     }
     if (!newton) {

@@ -31,8 +31,11 @@ struct Case {
     int n;
 };
 
-// Degrees around the crossovers (110 below 2^31, 550 above) and the smallest ones.
+// Degrees around the crossovers (the table up to 32 above 2^31; Newton from 110 below 2^31,
+// from 550 above) and the smallest ones.
 const Case kCases[] = {{2, 1},    {3, 2},    {7, 5},     {1000003, 50},  {1000003, 109},
+                       {2147483659LL, 2}, {2147483659LL, 32}, {9223372036854775783LL, 7},
+                       {9223372036854775783LL, 33},
                        {1000003, 110}, {2147483647LL, 300}, {4611686018427387847LL, 60},
                        {9223372036854775783LL, 549}, {9223372036854775783LL, 550},
                        {9223372036854775783LL, 700}};
