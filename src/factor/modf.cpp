@@ -24,6 +24,10 @@ constexpr int kNewtonMinWide = 550, kNewtonMinNarrow = 110;
 // p = 2^63 - 25; no gain for p = 1000003.
 constexpr int kMatrixMax = 32;
 
+// A composition table holds at most this many words (128 MiB): beyond, fewer powers and
+// more Horner steps.
+constexpr int64_t kMaxTableWords = (int64_t)1 << 24;
+
 // G = 1 / S mod x^len for a series S with S[0] = 1 (S has at least len words, zero-padded).
 void series_inverse(const int64_t *S, int len, int64_t *G, int64_t p) {
     G[0] = 1;
@@ -154,11 +158,16 @@ void ModF::x_pow(uint64_t e, int64_t *R) {
     }
 }
 
+// The largest number of powers a table of degree-n residues may hold.
+static int table_cap(int n) {
+    const int64_t cap = kMaxTableWords / n;
+    return (int)std::max<int64_t>(1, std::min<int64_t>(cap, n));
+}
+
 void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
     M = &mod;
     const int n = mod.n;
-    m = blocks_hint > 0 ? blocks_hint : 1;
-    if (m > n) m = n;
+    m = std::min(blocks_hint > 0 ? blocks_hint : 1, table_cap(n));
     T.reset((int64_t)n * m);
     H.reset(n);
     acc.reset(n);
@@ -175,7 +184,7 @@ void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
 
 void Compose::grow(int m2) {
     const int n = M->n;
-    if (m2 > n) m2 = n;
+    m2 = std::min(m2, table_cap(n));
     if (m2 <= m) return;
     Buf T2((int64_t)n * m2);
     for (int t = 0; t < n; t++) memcpy(T2.a + (int64_t)t * m2, T.a + (int64_t)t * m, (size_t)m * sizeof(int64_t));
