@@ -128,7 +128,7 @@ struct Splitter {
     }
 
     // A proper monic factor of f (degree returned, in G); -1 when kMaxAttempts draws all
-    // failed, which for a valid f happens with probability below 2^-kMaxAttempts.
+    // failed, which for a valid f happens with probability about 2^-kMaxAttempts at most.
     int find_split(Rng &rng, Buf &G) {
         Buf a(n), T(n);
         for (int attempt = 0; attempt < kMaxAttempts; attempt++) {
