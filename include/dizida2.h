@@ -483,7 +483,7 @@ __extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint
  * integers in [0, p) (smaller first). c (the leading coefficient) in *c; D[i] = deg f_i,
  * E[i] = e_i. seed: the random choices of the equal-degree splitting come from this seed only,
  * so a run is reproducible; the result is the same for every seed. Returns -1 only if a
- * splitting failed 200 draws in a row (p not prime; for a prime the odds are below 2^-200). */
+ * splitting failed 200 draws in a row (p not prime; for a prime the odds are about 2^-200). */
 DZ_API int polfactor64s(const int64_t *A, int dA, int64_t *c, int64_t *F, int *D, int *E,
                         uint64_t seed, int64_t p);
 /* Squarefree decomposition A = c * prod s_i^{E[i]}: the s_i monic, squarefree, pairwise
