@@ -117,8 +117,12 @@ void monic64s(int64_t *A, int dA, int64_t p) {
 int poldiff64s(const int64_t *A, int dA, int64_t *B, int64_t p) {
     if (dA < 1) return -1;
     Reciprocal1 r = recip1(p);
-    for (int i = 1; i <= dA; i++)
-        B[i - 1] = dz::mulrec_shifted(A[i], (uint64_t)i << r.shift, r);
+    // The factor i is a residue below p; from i = p on (small p) it is reduced first, or the
+    // product would leave the reciprocal step's range and the coefficient would be wrong.
+    for (int i = 1; i <= dA; i++) {
+        const uint64_t f = (int64_t)i < p ? (uint64_t)i : (uint64_t)i % (uint64_t)p;
+        B[i - 1] = dz::mulrec_shifted(A[i], f << r.shift, r);
+    }
     return dz::trim_degree(B, dA - 1);
 }
 

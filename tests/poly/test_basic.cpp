@@ -156,4 +156,21 @@ TEST(PolyBasic, ScaleMonicDerivative) {
     for (int i = 1; i <= 30; i++) EXPECT_EQ(dr[(size_t)i - 1], mul64s(r[(size_t)i], i, P));
 }
 
+// Degrees at and above p: the index is reduced mod p, so the derivative is (i mod p)*a_i
+// (for p = 3, 1 + x + ... + x^7 has derivative 1 + 2x + x^3 + 2x^4 + x^6).
+TEST(PolyBasic, DerivativeOfDegreeAboveP) {
+    V ones(8, 1), d3(7, -1);
+    ASSERT_EQ(poldiff64s(ones.data(), 7, d3.data(), 3), 6);
+    EXPECT_EQ(d3, (V{1, 2, 0, 1, 2, 0, 1}));
+    dztest::Rng rng(11);
+    for (int64_t p : {2, 3, 5, 7, 13, 101}) {
+        V a = rng.poly(300, p), d(300, -1);
+        int want = 299;
+        while (want >= 0 && mul64s(a[(size_t)want + 1], (want + 1) % p, p) == 0) --want;
+        ASSERT_EQ(poldiff64s(a.data(), 300, d.data(), p), want) << "p=" << p;
+        for (int i = 1; i <= want + 1; i++)
+            EXPECT_EQ(d[(size_t)i - 1], mul64s(a[(size_t)i], i % p, p)) << "p=" << p << " i=" << i;
+    }
+}
+
 } // namespace
