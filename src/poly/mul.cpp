@@ -11,6 +11,8 @@
 
 
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
+#include "poly/ntt.h"
 #include "poly/product_kernels.h"
 
 using dz::add_mod;
@@ -264,7 +266,9 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
     const Mod M(p);
-    if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
+    if ((dA < dB ? dA : dB) + 1 >= (p <= 0x7FFFFFFF ? dz::thresholds::kNttMulNarrow : dz::thresholds::kNttMulWide)) {
+        dz::ntt_mul(A, dA + 1, B, dB + 1, C, p);
+    } else if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
         mul_basecase(A, dA, B, dB, C, M);
     } else {
         // The halves are formed out of place: the result goes through a temporary.
@@ -279,7 +283,9 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
     if (dA < 0) return dA;
     const Mod M(p);
-    if (dA + 1 < kara_sqr_cutoff(p)) {
+    if (dA + 1 >= (p <= 0x7FFFFFFF ? dz::thresholds::kNttSqrNarrow : dz::thresholds::kNttSqrWide)) {
+        dz::ntt_sqr(A, dA + 1, B, p);
+    } else if (dA + 1 < kara_sqr_cutoff(p)) {
         sqr_basecase(A, dA, B, M);
     } else {
         int64_t *T = array(kara_room(dA + 1, dA + 1));
