@@ -8,6 +8,8 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
+#include "poly/newton_div.h"
 #include "poly/product_kernels.h"
 
 using dz::add_mod;
@@ -72,6 +74,8 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
             if (B[i] != 0) A[i] = sub_mod(A[i], dz::mul_mod_hw(q, B[i], p), p);
         return dz::trim_degree(A, dA - 1);
     }
+    const int newton = p <= 0x7FFFFFFF ? dz::thresholds::kNewtonDivNarrow : dz::thresholds::kNewtonDivWide;
+    if (dA - dB + 1 >= newton && dB >= newton && B[dB] != 0) return dz::newton_divrem(A, B, dA, dB, p);
     const Reciprocal1 r = recip1(p);
     if (p <= 0x7FFFFFFF)
         divide<dz::Acc2, dz::dot_rev_narrow>(A, B, dA, dB, p, r);
