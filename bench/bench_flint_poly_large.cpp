@@ -3,12 +3,13 @@
 // medians of the rounds), and the sweep that places the crossovers of the transform routes.
 //
 //   bench_flint_poly_large [table] [--ops=mul,sqr,div,gcd,gcdext] [--max=65536] [--csv=FILE]
-//   bench_flint_poly_large sweep
+//   bench_flint_poly_large sweep | sweep-div
 //
 // table: one row per (operation, prime, degree) with ours, FLINT and the ratio ours/FLINT;
 // division divides degree 2d by degree d; gcds take two random polynomials of degree d.
 // sweep: the transform product and square against the column/Karatsuba routes around
-// their crossovers (the shorter factor's length), for the thresholds header.
+// their crossovers (the shorter factor's length), and the column division against the
+// Newton division (sweep-div), for the thresholds header.
 #include <flint/nmod_poly.h>
 
 #include <stdio.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "poly/newton_div.h"
 #include "poly/ntt.h"
 
 namespace {
@@ -163,10 +165,10 @@ void row(const std::string &op, int pi, int d, FILE *csv) {
 
 // The sweep: at each length, the public routine (whichever route it takes there) against
 // the transform route called directly.
-void sweep() {
-    const int lens[] = {256, 512, 768, 900, 1024, 1100, 1300, 1600, 2048, 3000, 4096, 5000, 6000, 8192};
+void sweep(bool products) {
+    const int lens[] = {48, 64, 96, 128, 192, 256, 512, 768, 900, 1024, 1100, 1300, 1600, 2048, 3000, 4096, 5000, 6000, 8192};
     printf("| op  | prime   | length | polmul64s / polsqr64s | transform | ratio |\n|---|---|---|---|---|---|\n");
-    for (int pi = 0; pi < 2; pi++)
+    for (int pi = 0; pi < 2 && products; pi++)
         for (int sq = 0; sq < 2; sq++)
             for (int n : lens) {
                 const int64_t p = kPrimes[pi];
@@ -183,6 +185,27 @@ void sweep() {
                        fmt(ta).c_str(), fmt(tb).c_str(), ta / tb);
                 fflush(stdout);
             }
+    // Division of degree 2n - 2 by degree n - 1: poldiv64s against the Newton route.
+    for (int pi = 0; pi < 2; pi++)
+        for (int n : lens) {
+            const int64_t p = kPrimes[pi];
+            std::mt19937_64 g(n);
+            Vec A = random_poly(g, 2 * n - 2, p), B = random_poly(g, n - 1, p), X(A.size());
+            double ta, tb;
+            race(
+                [&] {
+                    memcpy(X.data(), A.data(), X.size() * sizeof(int64_t));
+                    poldiv64s(X.data(), B.data(), 2 * n - 2, n - 1, p);
+                },
+                [&] {
+                    memcpy(X.data(), A.data(), X.size() * sizeof(int64_t));
+                    dz::newton_divrem(X.data(), B.data(), 2 * n - 2, n - 1, p);
+                },
+                ta, tb);
+            printf("| div | %-7s | %6d | %10s | %10s | %5.2f |\n", kPrimeNames[pi], n, fmt(ta).c_str(),
+                   fmt(tb).c_str(), ta / tb);
+            fflush(stdout);
+        }
 }
 
 } // namespace
@@ -192,8 +215,8 @@ int main(int argc, char **argv) {
     int maxd = 65536;
     FILE *csv = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "sweep")) {
-            sweep();
+        if (!strcmp(argv[i], "sweep") || !strcmp(argv[i], "sweep-div")) {
+            sweep(!strcmp(argv[i], "sweep"));
             return 0;
         }
         if (!strncmp(argv[i], "--ops=", 6)) ops = argv[i] + 6;

@@ -19,8 +19,8 @@ constexpr int kNttSqrWide = 1100;
 constexpr int kNttSqrNarrow = 3500;
 // poldiv64s divides by Newton iteration when both the quotient's length and the divisor's
 // degree reach this.
-constexpr int kNewtonDivWide = 1000;
-constexpr int kNewtonDivNarrow = 1000;
+constexpr int kNewtonDivWide = 1600;
+constexpr int kNewtonDivNarrow = 160;
 
 // ---- Lifting kernels, interpolation and tree products -------------------------------------
 

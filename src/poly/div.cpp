@@ -63,9 +63,9 @@ void divide(int64_t *A, const int64_t *B, int dA, int dB, int64_t p, const Recip
 
 } // namespace
 
-extern "C" {
+namespace dz {
 
-int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+int div_columns(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     if (dA < dB) return dA;
     if (dA == dB && B[dB] == 1) {
@@ -74,14 +74,23 @@ int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
             if (B[i] != 0) A[i] = sub_mod(A[i], dz::mul_mod_hw(q, B[i], p), p);
         return dz::trim_degree(A, dA - 1);
     }
-    const int newton = p <= 0x7FFFFFFF ? dz::thresholds::kNewtonDivNarrow : dz::thresholds::kNewtonDivWide;
-    if (dA - dB + 1 >= newton && dB >= newton && B[dB] != 0) return dz::newton_divrem(A, B, dA, dB, p);
     const Reciprocal1 r = recip1(p);
     if (p <= 0x7FFFFFFF)
         divide<dz::Acc2, dz::dot_rev_narrow>(A, B, dA, dB, p, r);
     else
         divide<dz::Acc3, dz::dot_rev>(A, B, dA, dB, p, r);
     return dz::trim_degree(A, dB - 1);
+}
+
+} // namespace dz
+
+extern "C" {
+
+int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+    if (dB < 0) dz::fatal("division by zero");
+    const int newton = p <= 0x7FFFFFFF ? dz::thresholds::kNewtonDivNarrow : dz::thresholds::kNewtonDivWide;
+    if (dA - dB + 1 >= newton && dB >= newton && B[dB] != 0) return dz::newton_divrem(A, B, dA, dB, p);
+    return dz::div_columns(A, B, dA, dB, p);
 }
 
 int poldivrec64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {

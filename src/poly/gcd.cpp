@@ -9,6 +9,7 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "poly/newton_div.h"
 #include "poly/product_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -226,7 +227,7 @@ int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
             // sequence would never end.
             if (r == dU) dz::fatal("failure");
         } else {
-            r = poldiv64s(U, V, dU, dV, p);
+            r = dz::div_columns(U, V, dU, dV, p); // allocation-free
         }
         if (r < 0) break;
         int64_t *t = U;
@@ -291,7 +292,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
             if (S) ds = polsubmulP(s.prev, s.cur, q1, q0, s.dprev, s.dcur, p, pinv);
             if (T) dt = polsubmulP(t.prev, t.cur, q1, q0, t.dprev, t.dcur, p, pinv);
         } else {
-            r = poldiv64s(U, V, dU, dV, p);
+            r = dz::div_columns(U, V, dU, dV, p); // allocation-free
             // q*s_cur and q*t_cur by the schoolbook product, which takes nothing from the heap
             const int64_t *q = U + dV;
             const int dq = dU - dV;
