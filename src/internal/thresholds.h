@@ -21,6 +21,16 @@ constexpr int kNttSqrNarrow = 3500;
 // degree reach this.
 constexpr int kNewtonDivWide = 1600;
 constexpr int kNewtonDivNarrow = 160;
+// polgcd64s and polgcdext64s (and so polmodinv64s) take the half-gcd route when both
+// degrees reach these; the half-gcd recursion steps plainly below kHgcdBase. The narrow
+// Euclidean loop (vector kernel) stays ahead much longer; kHgcdGcdNarrow is extrapolated
+// from the rows up to degree 16384 (Euclid 0.57 of the half-gcd there, quadratic against
+// n log^2 n).
+constexpr int kHgcdGcdWide = 10000;
+constexpr int kHgcdGcdNarrow = 32768;
+constexpr int kHgcdGcdExtWide = 1500;
+constexpr int kHgcdGcdExtNarrow = 7000;
+constexpr int kHgcdBase = 128;
 
 // ---- Lifting kernels, interpolation and tree products -------------------------------------
 

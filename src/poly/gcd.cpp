@@ -9,6 +9,8 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
+#include "poly/hgcd.h"
 #include "poly/newton_div.h"
 #include "poly/product_kernels.h"
 
@@ -195,6 +197,8 @@ extern "C" {
 
 int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
+    const int hg = p <= 0x7FFFFFFF ? dz::thresholds::kHgcdGcdNarrow : dz::thresholds::kHgcdGcdWide;
+    if ((dA < dB ? dA : dB) >= hg && A[dA] != 0 && B[dB] != 0) return dz::hgcd_gcd(A, B, dA, dB, p, hg);
     const Reciprocal1 pinv = recip1(p);
     const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
     int64_t *U = A, *V = B;
@@ -250,6 +254,11 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                   int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
+    const int hg = p <= 0x7FFFFFFF ? dz::thresholds::kHgcdGcdExtNarrow : dz::thresholds::kHgcdGcdExtWide;
+    if ((dA < dB ? dA : dB) >= hg && A[dA] != 0 && B[dB] != 0) {
+        dz::hgcd_gcdext(A, B, dA, dB, G, S, T, dG, dS, dT, p, hg);
+        return;
+    }
     const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
     const int m = (dA > dB ? dA : dB) + 1;
     Cofactors s = {S, W, 0, -1}, t = {T, S ? W + m : W, -1, 0};
