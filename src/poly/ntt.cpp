@@ -106,54 +106,87 @@ inline uint64_t mont_lazy(uint64_t a, uint64_t b, uint64_t q, uint64_t qinv) {
 }
 
 // One forward butterfly on x, y in [0, 4q) with twiddle w: (x + w*y, x - w*y).
-inline void fwd_bfly(uint64_t *x, uint64_t *y, uint64_t w, uint64_t q, uint64_t q2, uint64_t qinv) {
-    uint64_t X = *x;
+inline void fwd_bfly(uint64_t &x, uint64_t &y, uint64_t w, uint64_t q, uint64_t q2, uint64_t qinv) {
+    uint64_t X = x;
     X -= X >= q2 ? q2 : 0;
-    const uint64_t T = mont_lazy(w, *y, q, qinv);
-    *x = X + T;
-    *y = X - T + q2;
+    const uint64_t T = mont_lazy(w, y, q, qinv);
+    x = X + T;
+    y = X - T + q2;
 }
 
 // One inverse butterfly on x, y in [0, 2q) with twiddle w: (x + y, (x - y)*w).
-inline void inv_bfly(uint64_t *x, uint64_t *y, uint64_t w, uint64_t q, uint64_t q2, uint64_t qinv) {
-    const uint64_t X = *x, Y = *y;
+inline void inv_bfly(uint64_t &x, uint64_t &y, uint64_t w, uint64_t q, uint64_t q2, uint64_t qinv) {
+    const uint64_t X = x, Y = y;
     uint64_t S = X + Y;
     S -= S >= q2 ? q2 : 0;
-    *x = S;
-    *y = mont_lazy(w, X - Y + q2, q, qinv);
+    x = S;
+    y = mont_lazy(w, X - Y + q2, q, qinv);
 }
 
-// Forward transform in place; entries in [0, 4q) in and out. The last stage (pairs of
-// neighbours) goes in its own loop.
-void forward(const Field &F, const uint64_t *z, uint64_t *a, int64_t n) {
+// Forward transform in place; entries in [0, 4q) in and out. With top_zero (entries n/2
+// and above are zero) the first stage is a copy. Two stages per pass over the data
+// (blocks of four entries len/2 apart), the last one or two stages in their own loops.
+void forward(const Field &F, const uint64_t *z, uint64_t *a, int64_t n, bool top_zero) {
     const uint64_t q = F.q, q2 = 2 * F.q, qinv = F.qinv;
-    for (int64_t len = n / 2, blocks = 1; len >= 2; len >>= 1, blocks <<= 1) {
+    int64_t len = n / 2, blocks = 1;
+    if (top_zero) {
+        memcpy(a + n / 2, a, (size_t)(n / 2) * sizeof(uint64_t));
+        len = n / 4;
+        blocks = 2;
+    }
+    for (; len >= 4; len >>= 2, blocks <<= 2) {
+        const int64_t h = len / 2;
         for (int64_t i = 0; i < blocks; i++) {
-            const uint64_t w = z[i];
-            uint64_t *x = a + 2 * i * len, *y = x + len;
-            for (int64_t j = 0; j < len; j += 2) {
-                fwd_bfly(x + j, y + j, w, q, q2, qinv);
-                fwd_bfly(x + j + 1, y + j + 1, w, q, q2, qinv);
+            const uint64_t w1 = z[i], w2 = z[2 * i], w3 = z[2 * i + 1];
+            uint64_t *b = a + 2 * i * len;
+            for (int64_t j = 0; j < h; j++) {
+                uint64_t x0 = b[j], x1 = b[j + h], x2 = b[j + len], x3 = b[j + len + h];
+                fwd_bfly(x0, x2, w1, q, q2, qinv);
+                fwd_bfly(x1, x3, w1, q, q2, qinv);
+                fwd_bfly(x0, x1, w2, q, q2, qinv);
+                fwd_bfly(x2, x3, w3, q, q2, qinv);
+                b[j] = x0;
+                b[j + h] = x1;
+                b[j + len] = x2;
+                b[j + len + h] = x3;
             }
         }
     }
-    for (int64_t i = 0; i < n / 2; i++) fwd_bfly(a + 2 * i, a + 2 * i + 1, z[i], q, q2, qinv);
+    if (len == 2)
+        for (int64_t i = 0; i < blocks; i++) {
+            uint64_t *b = a + 4 * i;
+            fwd_bfly(b[0], b[2], z[i], q, q2, qinv);
+            fwd_bfly(b[1], b[3], z[i], q, q2, qinv);
+        }
+    for (int64_t i = 0; i < n / 2; i++) fwd_bfly(a[2 * i], a[2 * i + 1], z[i], q, q2, qinv);
 }
 
 // Inverse transform in place, without the division by n; entries in [0, 2q) in and out.
+// The stages in the reverse order of forward, two per pass where they pair up.
 void inverse(const Field &F, const uint64_t *zi, uint64_t *a, int64_t n) {
     const uint64_t q = F.q, q2 = 2 * F.q, qinv = F.qinv;
-    for (int64_t i = 0; i < n / 2; i++) inv_bfly(a + 2 * i, a + 2 * i + 1, zi[i], q, q2, qinv);
-    for (int64_t len = 2, blocks = n / 4; len < n; len <<= 1, blocks >>= 1) {
+    for (int64_t i = 0; i < n / 2; i++) inv_bfly(a[2 * i], a[2 * i + 1], zi[i], q, q2, qinv);
+    int64_t len = 2;
+    for (; 4 * len <= n; len <<= 2) {
+        const int64_t blocks = n / (4 * len); // of the second stage
         for (int64_t i = 0; i < blocks; i++) {
-            const uint64_t w = zi[i];
-            uint64_t *x = a + 2 * i * len, *y = x + len;
-            for (int64_t j = 0; j < len; j += 2) {
-                inv_bfly(x + j, y + j, w, q, q2, qinv);
-                inv_bfly(x + j + 1, y + j + 1, w, q, q2, qinv);
+            const uint64_t w1 = zi[2 * i], w2 = zi[2 * i + 1], w3 = zi[i];
+            uint64_t *b = a + 4 * i * len;
+            for (int64_t j = 0; j < len; j++) {
+                uint64_t x0 = b[j], x1 = b[j + len], x2 = b[j + 2 * len], x3 = b[j + 3 * len];
+                inv_bfly(x0, x1, w1, q, q2, qinv);
+                inv_bfly(x2, x3, w2, q, q2, qinv);
+                inv_bfly(x0, x2, w3, q, q2, qinv);
+                inv_bfly(x1, x3, w3, q, q2, qinv);
+                b[j] = x0;
+                b[j + len] = x1;
+                b[j + 2 * len] = x2;
+                b[j + 3 * len] = x3;
             }
         }
     }
+    if (len < n) // one stage left: a single block of len = n/2
+        for (int64_t j = 0; j < len; j++) inv_bfly(a[j], a[j + len], zi[0], q, q2, qinv);
 }
 
 // The Chinese remainder step from residues modulo the first k transform primes to the
@@ -242,7 +275,7 @@ struct Engine {
             uint64_t *v = V + (int64_t)j * n;
             for (int64_t i = 0; i < la; i++) v[i] = (uint64_t)A[i];
             for (int64_t i = la; i < n; i++) v[i] = 0;
-            forward(F[j], z[j], v, n);
+            forward(F[j], z[j], v, n, 2 * la <= n);
         }
     }
     // X = inverse transform of X*Y / n (Y may be X), entries reduced to [0, q).
