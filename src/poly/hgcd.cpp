@@ -159,6 +159,11 @@ void reduce(const Ring &R, Pol &a, Pol &b, Mat *M, int until) {
     }
 }
 
+// dst[0 .. size) = x (nothing for the zero polynomial, whose data may be null).
+inline void store(int64_t *dst, const Pol &x) {
+    if (!x.empty()) memcpy(dst, x.data(), x.size() * sizeof(int64_t));
+}
+
 } // namespace
 
 namespace dz {
@@ -167,12 +172,12 @@ int hgcd_gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p, int until) {
     const Ring R{p};
     Pol a(A, A + dA + 1), b(B, B + dB + 1);
     reduce(R, a, b, nullptr, until);
-    memcpy(A, a.data(), a.size() * sizeof(int64_t));
+    store(A, a);
     if (b.empty()) {
         monic64s(A, deg(a), p);
         return deg(a);
     }
-    memcpy(B, b.data(), b.size() * sizeof(int64_t));
+    store(B, b);
     return polgcd64s(A, B, deg(a), deg(b), p);
 }
 
@@ -198,16 +203,16 @@ void hgcd_gcdext(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S,
         s.assign(S2.begin(), S2.begin() + (ds + 1));
         t.assign(T2.begin(), T2.begin() + (dt + 1));
     }
-    memcpy(G, g.data(), g.size() * sizeof(int64_t));
+    store(G, g);
     *dG = deg(g);
     if (S) {
         Pol x = R.add(R.mul(s, M.m[0][0]), R.mul(t, M.m[1][0]), false);
-        memcpy(S, x.data(), x.size() * sizeof(int64_t));
+        store(S, x);
         *dS = deg(x);
     }
     if (T) {
         Pol x = R.add(R.mul(s, M.m[0][1]), R.mul(t, M.m[1][1]), false);
-        memcpy(T, x.data(), x.size() * sizeof(int64_t));
+        store(T, x);
         *dT = deg(x);
     }
 }

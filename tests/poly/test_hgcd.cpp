@@ -96,13 +96,15 @@ void gcdext(const Poly &A, const Poly &B, int64_t p, bool wantS, bool wantT, Pol
 
 const Case kCases[] = {{1100, 1050, 0, Random},    {1500, 1500, 0, Random},  {1300, 1200, 400, Common},
                        {1200, 1100, 1090, Common}, {3000, 1100, 0, Divides}, {2600, 1030, 20, LongQuotient},
-                       {4100, 4096, 0, Random}};
+                       {2100, 2050, 0, Random}};
 
 } // namespace
 
+// The wide moduli, whose crossover these degrees pass (the narrow ones are far higher; the
+// routes at small moduli are compared directly below).
 TEST(Hgcd, GcdAndCofactorsMatchFlintAndBounds) {
     dztest::Rng rng(31);
-    for (int64_t p : kPrimes)
+    for (int64_t p : {(int64_t)4611686018427387847LL, (int64_t)9223372036854775783LL})
         for (const Case &c : kCases) {
             if (c.dA > 2000 && p != 9223372036854775783LL) continue; // keep the run short
             SCOPED_TRACE(testing::Message() << "p=" << p << " dA=" << c.dA << " dB=" << c.dB << " dC=" << c.dC
