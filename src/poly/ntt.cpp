@@ -14,6 +14,7 @@
 
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "poly/ntt_ifma.h"
 
 using dz::u128;
 
@@ -319,12 +320,13 @@ void top_coefficients(const int64_t *A, int64_t la, const int64_t *B, int64_t lb
 // A*B (or A^2 when B is null) with la, lb <= n of the transform and la + lb - 1 <= n + m:
 // the cyclic product of length n holds c_i + c_(n+i) for i < m, and the m coefficients
 // above n come from top_coefficients. Every read of A and B precedes the first write to C.
+template <class Eng>
 void balanced(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, int64_t n,
-              int64_t m) {
+              int64_t m, int k) {
     const int64_t L = la + lb - 1;
     int64_t *T = m > 0 ? array(m) : nullptr;
     if (m > 0) top_coefficients(A, la, B, lb, m, T, p);
-    Engine E(p, primes_needed(p, 2 * (la < lb ? la : lb)), n);
+    Eng E(p, k, n);
     E.load_forward(E.X, A, la);
     if (B) E.load_forward(E.Y, B, lb);
     E.multiply_inverse(B ? E.Y : E.X);
@@ -340,7 +342,8 @@ void balanced(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_
 
 // A*B for la > 2*lb: blocks of A of n - lb + 1 entries, each against the one transform of
 // B, summed into a temporary (C may overlap A or B).
-void blocked(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p) {
+template <class Eng>
+void blocked(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, int k) {
     const int64_t P = pow2_at_least(lb);
     int64_t n = 2 * P, best = -1;
     for (int64_t cand = 2 * P; cand <= 8 * P; cand *= 2) {
@@ -355,7 +358,7 @@ void blocked(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
     }
     const int64_t s = n - lb + 1, L = la + lb - 1;
     int64_t *T = array(L);
-    Engine E(p, primes_needed(p, lb), n);
+    Eng E(p, k, n);
     E.load_forward(E.Y, B, lb);
     for (int64_t s0 = 0; s0 < la; s0 += s) {
         const int64_t len = la - s0 < s ? la - s0 : s;
@@ -393,19 +396,31 @@ void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
         la = lb;
         lb = l;
     }
+    // the vector engine where the processor has it and four of its primes are enough
+    const int kv = ntt52::available() ? ntt52::primes_needed(p, 2 * lb) : 0;
     if (la > 2 * lb) {
-        blocked(A, la, B, lb, C, p);
+        if (kv > 0 && lb >= 8)
+            blocked<ntt52::Engine>(A, la, B, lb, C, p, kv);
+        else
+            blocked<Engine>(A, la, B, lb, C, p, primes_needed(p, 2 * lb));
         return;
     }
     int64_t n, m;
     balanced_shape(la + lb - 1, n, m);
-    balanced(A, la, B, lb, C, p, n, m);
+    if (kv > 0 && n >= 16)
+        balanced<ntt52::Engine>(A, la, B, lb, C, p, n, m, kv);
+    else
+        balanced<Engine>(A, la, B, lb, C, p, n, m, primes_needed(p, 2 * lb));
 }
 
 void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p) {
     int64_t n, m;
     balanced_shape(2 * la - 1, n, m);
-    balanced(A, la, nullptr, la, C, p, n, m);
+    const int kv = ntt52::available() ? ntt52::primes_needed(p, 2 * la) : 0;
+    if (kv > 0 && n >= 16)
+        balanced<ntt52::Engine>(A, la, nullptr, la, C, p, n, m, kv);
+    else
+        balanced<Engine>(A, la, nullptr, la, C, p, n, m, primes_needed(p, 2 * la));
 }
 
 } // namespace dz
