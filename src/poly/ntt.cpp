@@ -294,6 +294,10 @@ struct Engine {
     inline int64_t residue(int64_t i) const {
         return crt.value(X[i], k > 1 ? X[n + i] : 0, k > 2 ? X[2 * n + i] : 0);
     }
+    // out[i] = residue(i) for i < count.
+    void residues(int64_t count, int64_t *out) const {
+        for (int64_t i = 0; i < count; i++) out[i] = residue(i);
+    }
 };
 
 inline int64_t pow2_at_least(int64_t x) {
@@ -330,8 +334,7 @@ void balanced(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_
     E.load_forward(E.X, A, la);
     if (B) E.load_forward(E.Y, B, lb);
     E.multiply_inverse(B ? E.Y : E.X);
-    const int64_t top = L < n ? L : n;
-    for (int64_t i = 0; i < top; i++) C[i] = E.residue(i);
+    E.residues(L < n ? L : n, C);
     for (int64_t i = 0; i < m; i++) {
         const int64_t hi = T[L - 1 - n - i]; // the coefficient of x^(n + i)
         C[i] = dz::sub_mod(C[i], hi, p);
@@ -357,7 +360,7 @@ void blocked(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
         }
     }
     const int64_t s = n - lb + 1, L = la + lb - 1;
-    int64_t *T = array(L);
+    int64_t *T = array(L), *R = array(n);
     Eng E(p, k, n);
     E.load_forward(E.Y, B, lb);
     for (int64_t s0 = 0; s0 < la; s0 += s) {
@@ -365,11 +368,13 @@ void blocked(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
         E.load_forward(E.X, A + s0, len);
         E.multiply_inverse(E.Y);
         const int64_t over = s0 > 0 ? lb - 1 : 0; // entries shared with the previous block
-        for (int64_t i = 0; i < over; i++) T[s0 + i] = dz::add_mod(T[s0 + i], E.residue(i), p);
-        for (int64_t i = over; i < len + lb - 1; i++) T[s0 + i] = E.residue(i);
+        E.residues(len + lb - 1, R);
+        for (int64_t i = 0; i < over; i++) T[s0 + i] = dz::add_mod(T[s0 + i], R[i], p);
+        memcpy(T + s0 + over, R + over, (size_t)(len + lb - 1 - over) * sizeof(int64_t));
     }
     memcpy(C, T, (size_t)L * sizeof(int64_t));
     free(T);
+    free(R);
 }
 
 // The transform length and the wrapped-off top for a balanced product of L coefficients:

@@ -64,29 +64,6 @@ inline uint64_t mul52(uint64_t a, uint64_t b, uint64_t q, uint64_t qinv) {
     return r >= q ? r - q : r;
 }
 
-// Twiddles z[i] = w^brv(i), zi[i] = w^-brv(i), i < n/2 (as in the scalar engine).
-void twiddles52(const F52 &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
-    int lg = 0;
-    while (((int64_t)1 << lg) < n) lg++;
-    uint64_t w = F.to_mont(root);
-    for (int i = lg; i < kLogMax52; i++) w = F.mul(w, w);
-    uint64_t pw[kLogMax52], pwi[kLogMax52];
-    pw[0] = w;
-    pwi[0] = F.inv(w);
-    for (int j = 1; j < lg; j++) {
-        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
-        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
-    }
-    z[0] = zi[0] = F.r1;
-    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
-        const int64_t h = (int64_t)1 << t;
-        for (int64_t i = 0; i < h; i++) {
-            z[h + i] = F.mul(z[i], pw[lg - 2 - t]);
-            zi[h + i] = F.mul(zi[i], pwi[lg - 2 - t]);
-        }
-    }
-}
-
 #if DZ_IFMA
 #define DZ_TARGET __attribute__((target("avx512f,avx512ifma")))
 
@@ -101,6 +78,14 @@ DZ_TARGET inline __m512i vmont(__m512i a, __m512i b, __m512i q, __m512i qinv) {
 // x - c when x >= c (unsigned), else x
 DZ_TARGET inline __m512i vred(__m512i x, __m512i c) {
     return _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, c), x, c);
+}
+
+// dst[i] = src[i]*c/R mod q, reduced, for i < h (a multiple of 8).
+DZ_TARGET void scale52(const F52 &F, uint64_t *dst, const uint64_t *src, int64_t h, uint64_t c) {
+    const __m512i q = _mm512_set1_epi64((long long)F.q), qi = _mm512_set1_epi64((long long)F.qinv),
+                  cv = _mm512_set1_epi64((long long)c);
+    for (int64_t i = 0; i < h; i += 8)
+        _mm512_storeu_si512(dst + i, vred(vmont(_mm512_loadu_si512(src + i), cv, q, qi), q));
 }
 
 // v[i] = A[i] mod q in [0, 4q) for i < la, zero up to n: with A[i] = h*2^52 + l,
@@ -226,6 +211,69 @@ DZ_TARGET void pointwise_inverse52(const F52 &F, const uint64_t *zi, uint64_t *x
     inverse52(F, zi, x, n);
     for (int64_t i = 0; i < n; i += 8) _mm512_storeu_si512(x + i, vred(_mm512_loadu_si512(x + i), q));
 }
+
+// Garner's digits of eight entries at a time: t_j = ((r_j - (t_0 + t_1 q_0 + ...)) mod q_j)
+// * (q_0 ... q_(j-1))^-1 mod q_j, then the sum of t_j * (q_0 ... q_(j-1) mod p) mod p in
+// scalar code. X holds k vectors of n residues; inv and qm are the Montgomery constants.
+DZ_TARGET void garner52(const uint64_t *X, int64_t n, int k, int64_t count, const uint64_t *qinv,
+                        const uint64_t *inv, const uint64_t (*qm)[4], const uint64_t *pp, const Reciprocal1 &rp,
+                        int64_t *out) {
+    __m512i Q[4], QI[4], IV[4], QM[4][4];
+    for (int j = 0; j < k; j++) {
+        Q[j] = _mm512_set1_epi64((long long)kPrimes52[j]);
+        QI[j] = _mm512_set1_epi64((long long)qinv[j]);
+        IV[j] = _mm512_set1_epi64((long long)inv[j]);
+        for (int i = 0; i < j; i++) QM[j][i] = _mm512_set1_epi64((long long)qm[j][i]);
+    }
+    alignas(64) uint64_t t[4][8];
+    for (int64_t b = 0; b < count; b += 8) {
+        __m512i T[4];
+        T[0] = _mm512_loadu_si512(X + b);
+        for (int j = 1; j < k; j++) {
+            __m512i u = vred(T[j - 1], Q[j]);
+            for (int i = j - 2; i >= 0; i--)
+                u = vred(_mm512_add_epi64(vred(vmont(u, QM[j][i], Q[j], QI[j]), Q[j]), vred(T[i], Q[j])), Q[j]);
+            const __m512i r = _mm512_loadu_si512(X + (int64_t)j * n + b);
+            const __m512i d = vred(_mm512_add_epi64(_mm512_sub_epi64(r, u), Q[j]), Q[j]);
+            T[j] = vred(vmont(d, IV[j], Q[j], QI[j]), Q[j]);
+        }
+        for (int j = 0; j < k; j++) _mm512_store_si512(t[j], T[j]);
+        const int64_t e = count - b < 8 ? count - b : 8;
+        for (int64_t l = 0; l < e; l++) {
+            u128 v = t[0][l];
+            for (int j = 1; j < k; j++) v += (u128)t[j][l] * pp[j];
+            out[b + l] = dz::rec_reduce128_any((uint64_t)(v >> 64), (uint64_t)v, rp);
+        }
+    }
+}
+// Twiddles z[i] = w^brv(i), zi[i] = w^-brv(i), i < n/2 (as in the scalar engine).
+DZ_TARGET void twiddles52(const F52 &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
+    int lg = 0;
+    while (((int64_t)1 << lg) < n) lg++;
+    uint64_t w = F.to_mont(root);
+    for (int i = lg; i < kLogMax52; i++) w = F.mul(w, w);
+    uint64_t pw[kLogMax52], pwi[kLogMax52];
+    pw[0] = w;
+    pwi[0] = F.inv(w);
+    for (int j = 1; j < lg; j++) {
+        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
+        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
+    }
+    z[0] = zi[0] = F.r1;
+    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
+        const int64_t h = (int64_t)1 << t;
+        if (h >= 8) {
+            scale52(F, z + h, z, h, pw[lg - 2 - t]);
+            scale52(F, zi + h, zi, h, pwi[lg - 2 - t]);
+            continue;
+        }
+        for (int64_t i = 0; i < h; i++) {
+            z[h + i] = F.mul(z[i], pw[lg - 2 - t]);
+            zi[h + i] = F.mul(zi[i], pwi[lg - 2 - t]);
+        }
+    }
+}
+
 #endif
 
 } // namespace
@@ -259,7 +307,9 @@ Engine::Engine(int64_t p, int k_, int64_t n_) : k(k_), n(n_), p_(p), rp_(recip1(
         qinv_[j] = F.qinv;
         z_[j] = mem_ + (int64_t)j * n;
         zi_[j] = z_[j] + n / 2;
+#if DZ_IFMA
         twiddles52(F, kRoots52[j], n, z_[j], zi_[j]);
+#endif
         scale_[j] = F.mul(F.inv(F.to_mont((uint64_t)n)), F.r2); // n^-1 * R^2
         // Garner: the product of the earlier primes mod q_j, and its inverse
         uint64_t prod = F.r1;
@@ -295,6 +345,14 @@ void Engine::multiply_inverse(const uint64_t *Yv) {
         pointwise_inverse52(F52(kPrimes52[j]), zi_[j], X + (int64_t)j * n, Yv + (int64_t)j * n, scale_[j], n);
 #else
     (void)Yv;
+#endif
+}
+
+void Engine::residues(int64_t count, int64_t *out) const {
+#if DZ_IFMA
+    garner52(X, n, k, count, qinv_, inv_, qm_, pp_, rp_, out);
+#else
+    for (int64_t i = 0; i < count; i++) out[i] = residue(i);
 #endif
 }
 

@@ -40,6 +40,8 @@ struct Engine {
     void multiply_inverse(const uint64_t *Yv);
     // The residue mod p of entry i of the product in X.
     int64_t residue(int64_t i) const;
+    // out[i] = residue(i) for i < count.
+    void residues(int64_t count, int64_t *out) const;
 
   private:
     int64_t p_;
