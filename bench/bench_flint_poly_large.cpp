@@ -166,7 +166,7 @@ void row(const std::string &op, int pi, int d, FILE *csv) {
 // The sweep: at each length, the public routine (whichever route it takes there) against
 // the transform route called directly.
 void sweep(bool products) {
-    const int lens[] = {48, 64, 96, 128, 192, 256, 512, 768, 900, 1024, 1100, 1300, 1600, 2048, 3000, 4096, 5000, 6000, 8192};
+    const int lens[] = {32, 48, 64, 80, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024};
     printf("| op  | prime   | length | polmul64s / polsqr64s | transform | ratio |\n|---|---|---|---|---|---|\n");
     for (int pi = 0; pi < 2 && products; pi++)
         for (int sq = 0; sq < 2; sq++)

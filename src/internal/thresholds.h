@@ -11,12 +11,17 @@ namespace dz::thresholds {
 // Measured with bench_flint_poly_large (its sweep rows) against the Karatsuba and column
 // routes, at p = 2^63 - 25 (wide) and p = 2^31 - 1 (narrow).
 
-// Shorter factor length (coefficients) from which polmul64s takes the transform product.
-constexpr int kNttMulWide = 1024;
-constexpr int kNttMulNarrow = 7000;
-// Length from which polsqr64s takes the transform square.
-constexpr int kNttSqrWide = 1100;
-constexpr int kNttSqrNarrow = 3500;
+// Shorter factor length (coefficients) from which polmul64s takes the transform product,
+// and length from which polsqr64s takes the transform square: with the AVX-512 IFMA engine,
+// and with the scalar engine (processors without IFMA).
+constexpr int kNttMulWide = 224;
+constexpr int kNttMulNarrow = 480;
+constexpr int kNttSqrWide = 240;
+constexpr int kNttSqrNarrow = 480;
+constexpr int kNttMulWideScalar = 1024;
+constexpr int kNttMulNarrowScalar = 7000;
+constexpr int kNttSqrWideScalar = 1100;
+constexpr int kNttSqrNarrowScalar = 3500;
 // poldiv64s divides by Newton iteration when both the quotient's length and the divisor's
 // degree reach this.
 constexpr int kNewtonDivWide = 1600;

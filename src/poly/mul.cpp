@@ -11,7 +11,6 @@
 
 
 #include "internal/kernels.h"
-#include "internal/thresholds.h"
 #include "poly/ntt.h"
 #include "poly/product_kernels.h"
 
@@ -266,7 +265,7 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
     if (dA < 0 || dB < 0) return -1;
     const int dC = dA + dB;
     const Mod M(p);
-    if ((dA < dB ? dA : dB) + 1 >= (p <= 0x7FFFFFFF ? dz::thresholds::kNttMulNarrow : dz::thresholds::kNttMulWide)) {
+    if ((dA < dB ? dA : dB) + 1 >= dz::ntt_mul_cutoff(p)) {
         dz::ntt_mul(A, dA + 1, B, dB + 1, C, p);
     } else if ((dA < dB ? dA : dB) + 1 < kara_cutoff(p)) {
         mul_basecase(A, dA, B, dB, C, M);
@@ -283,7 +282,7 @@ int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, in
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
     if (dA < 0) return dA;
     const Mod M(p);
-    if (dA + 1 >= (p <= 0x7FFFFFFF ? dz::thresholds::kNttSqrNarrow : dz::thresholds::kNttSqrWide)) {
+    if (dA + 1 >= dz::ntt_sqr_cutoff(p)) {
         dz::ntt_sqr(A, dA + 1, B, p);
     } else if (dA + 1 < kara_sqr_cutoff(p)) {
         sqr_basecase(A, dA, B, M);

@@ -14,6 +14,7 @@
 
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "poly/ntt_ifma.h"
 
 using dz::u128;
@@ -393,6 +394,12 @@ void balanced_shape(int64_t L, int64_t &n, int64_t &m) {
 namespace dz {
 
 void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p) {
+    ntt_mul_engine(A, la, B, lb, C, p, ntt52::available());
+}
+
+void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p) { ntt_sqr_engine(A, la, C, p, ntt52::available()); }
+
+void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, bool vec) {
     if (la < lb) {
         const int64_t *t = A;
         A = B;
@@ -402,7 +409,7 @@ void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
         lb = l;
     }
     // the vector engine where the processor has it and four of its primes are enough
-    const int kv = ntt52::available() ? ntt52::primes_needed(p, 2 * lb) : 0;
+    const int kv = vec ? ntt52::primes_needed(p, 2 * lb) : 0;
     if (la > 2 * lb) {
         if (kv > 0 && lb >= 8)
             blocked<ntt52::Engine>(A, la, B, lb, C, p, kv);
@@ -418,14 +425,26 @@ void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
         balanced<Engine>(A, la, B, lb, C, p, n, m, primes_needed(p, 2 * lb));
 }
 
-void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p) {
+void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, bool vec) {
     int64_t n, m;
     balanced_shape(2 * la - 1, n, m);
-    const int kv = ntt52::available() ? ntt52::primes_needed(p, 2 * la) : 0;
+    const int kv = vec ? ntt52::primes_needed(p, 2 * la) : 0;
     if (kv > 0 && n >= 16)
         balanced<ntt52::Engine>(A, la, nullptr, la, C, p, n, m, kv);
     else
         balanced<Engine>(A, la, nullptr, la, C, p, n, m, primes_needed(p, 2 * la));
+}
+
+int ntt_mul_cutoff(int64_t p) {
+    namespace t = thresholds;
+    if (ntt52::available()) return p <= 0x7FFFFFFF ? t::kNttMulNarrow : t::kNttMulWide;
+    return p <= 0x7FFFFFFF ? t::kNttMulNarrowScalar : t::kNttMulWideScalar;
+}
+
+int ntt_sqr_cutoff(int64_t p) {
+    namespace t = thresholds;
+    if (ntt52::available()) return p <= 0x7FFFFFFF ? t::kNttSqrNarrow : t::kNttSqrWide;
+    return p <= 0x7FFFFFFF ? t::kNttSqrNarrowScalar : t::kNttSqrWideScalar;
 }
 
 } // namespace dz

@@ -28,6 +28,16 @@ void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
 // C[0 .. 2*la - 2] = A^2 mod p, not trimmed (one transform of A instead of two); C may be A.
 void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p);
 
+// The same with the engine chosen: vec = false forces the scalar engine, vec = true takes
+// the AVX-512 IFMA engine where it applies (the caller checks that the processor has it).
+void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, bool vec);
+void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, bool vec);
+
+// The lengths from which polmul64s (shorter factor) and polsqr64s take these routes, for
+// p and the engine this processor runs (thresholds.h).
+int ntt_mul_cutoff(int64_t p);
+int ntt_sqr_cutoff(int64_t p);
+
 } // namespace dz
 
 #endif // DZ_POLY_NTT_H

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dizida2.h"
-#include "internal/thresholds.h"
 #include "poly/naive_poly.h"
 #include "poly/ntt.h"
+#include "poly/ntt_ifma.h"
 #include "poly/product_kernels.h"
 #include "support/random.h"
 
@@ -79,25 +79,34 @@ const Lengths kShapes[] = {{1, 1},     {1, 2},     {2, 2},     {3, 2},     {4, 1
 
 } // namespace
 
+// Both engines: the scalar one always, the IFMA one where the processor has it.
+std::vector<bool> engines() {
+    std::vector<bool> e = {false};
+    if (dz::ntt52::available()) e.push_back(true);
+    return e;
+}
+
 TEST(Ntt, ProductsMatchColumnsAtEveryShapeAndModulus) {
     dztest::Rng rng(11);
+    for (bool vec : engines())
     for (int64_t p : primes())
         for (bool top : {false, true})
             for (const Lengths &s : kShapes) {
-                SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << s.la << " lb=" << s.lb << " top=" << top);
+                SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << s.la << " lb=" << s.lb << " top=" << top
+                                                << " vec=" << vec);
                 Vec A = operand(rng, s.la, p, top), B = operand(rng, s.lb, p, top);
                 Vec want = reference(A, B, p);
                 Vec C(want.size(), -1);
-                dz::ntt_mul(A.data(), s.la, B.data(), s.lb, C.data(), p);
+                dz::ntt_mul_engine(A.data(), s.la, B.data(), s.lb, C.data(), p, vec);
                 EXPECT_EQ(C, want);
                 // In place: the result over A, then over B.
                 Vec X = A;
                 X.resize(want.size());
-                dz::ntt_mul(X.data(), s.la, B.data(), s.lb, X.data(), p);
+                dz::ntt_mul_engine(X.data(), s.la, B.data(), s.lb, X.data(), p, vec);
                 EXPECT_EQ(X, want);
                 X = B;
                 X.resize(want.size());
-                dz::ntt_mul(A.data(), s.la, X.data(), s.lb, X.data(), p);
+                dz::ntt_mul_engine(A.data(), s.la, X.data(), s.lb, X.data(), p, vec);
                 EXPECT_EQ(X, want);
             }
 }
@@ -105,15 +114,16 @@ TEST(Ntt, ProductsMatchColumnsAtEveryShapeAndModulus) {
 TEST(Ntt, SquaresMatchColumnsAndMayBeInPlace) {
     dztest::Rng rng(12);
     const int64_t lens[] = {1, 2, 3, 4, 5, 8, 9, 16, 17, 33, 48, 49, 64, 65, 96, 97, 255, 256, 257, 385};
+    for (bool vec : engines())
     for (int64_t p : primes())
         for (bool top : {false, true})
             for (int64_t la : lens) {
-                SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << la << " top=" << top);
+                SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << la << " top=" << top << " vec=" << vec);
                 Vec A = operand(rng, la, p, top);
                 Vec want = reference(A, A, p);
                 Vec X = A;
                 X.resize(want.size());
-                dz::ntt_sqr(X.data(), la, X.data(), p);
+                dz::ntt_sqr_engine(X.data(), la, X.data(), p, vec);
                 EXPECT_EQ(X, want);
             }
 }
@@ -123,9 +133,7 @@ TEST(Ntt, SquaresMatchColumnsAndMayBeInPlace) {
 TEST(Ntt, PublicProductsAroundTheCrossovers) {
     dztest::Rng rng(13);
     for (int64_t p : {(int64_t)2147483647LL, (int64_t)9223372036854775783LL, (int64_t)3}) {
-        const bool narrow = p <= 0x7FFFFFFF;
-        const int cm = narrow ? dz::thresholds::kNttMulNarrow : dz::thresholds::kNttMulWide;
-        const int cs = narrow ? dz::thresholds::kNttSqrNarrow : dz::thresholds::kNttSqrWide;
+        const int cm = dz::ntt_mul_cutoff(p), cs = dz::ntt_sqr_cutoff(p);
         for (int d : {-1, 0, 1}) {
             // balanced, and long times short (blocks of the long factor)
             for (int64_t extra : {(int64_t)40, (int64_t)2 * cm + 7}) {
@@ -170,6 +178,12 @@ TEST(Ntt, LargeProductsMatchFlint) {
                 for (int64_t i = 0; i < s.la; i++) nmod_poly_set_coeff_ui(fa, i, (mp_limb_t)A[i]);
                 for (int64_t i = 0; i < s.lb; i++) nmod_poly_set_coeff_ui(fb, i, (mp_limb_t)B[i]);
                 nmod_poly_mul(fc, fa, fb);
+                for (bool vec : engines()) {
+                    Vec D(s.la + s.lb - 1);
+                    dz::ntt_mul_engine(A.data(), s.la, B.data(), s.lb, D.data(), p, vec);
+                    for (int64_t i = 0; i < s.la + s.lb - 1; i++)
+                        ASSERT_EQ((mp_limb_t)D[i], nmod_poly_get_coeff_ui(fc, i)) << i << " vec=" << vec;
+                }
                 Vec C(s.la + s.lb - 1);
                 int dc = polmul64s(A.data(), B.data(), C.data(), (int)s.la - 1, (int)s.lb - 1, p);
                 ASSERT_EQ(dc, (int)nmod_poly_degree(fc));
@@ -187,3 +201,24 @@ TEST(Ntt, LargeProductsMatchFlint) {
             }
 }
 #endif
+
+// The IFMA engine with every count of primes it supports (products needing four occur only
+// from a million coefficients on, so the engine is driven directly here).
+TEST(Ntt, VectorEngineWithEachCountOfPrimes) {
+    if (!dz::ntt52::available()) GTEST_SKIP() << "no AVX-512 IFMA on this processor";
+    dztest::Rng rng(15);
+    for (int64_t p : {(int64_t)3, (int64_t)2147483647LL, (int64_t)9223372036854775783LL})
+        for (int k = 1; k <= 4; k++) {
+            if (k < dz::ntt52::primes_needed(p, 2 * 300)) continue; // too few for these sums
+            SCOPED_TRACE(testing::Message() << "p=" << p << " k=" << k);
+            Vec A = operand(rng, 300, p, k == 4), B = operand(rng, 213, p, k == 4);
+            Vec want = reference(A, B, p);
+            dz::ntt52::Engine E(p, k, 512);
+            E.load_forward(E.X, A.data(), 300);
+            E.load_forward(E.Y, B.data(), 213);
+            E.multiply_inverse(E.Y);
+            Vec C(want.size());
+            E.residues((int64_t)C.size(), C.data());
+            EXPECT_EQ(C, want);
+        }
+}
