@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "poly/hgcd.h"
 #include "poly/newton_div.h"
 #include "poly/ntt.h"
 
@@ -166,7 +167,7 @@ void row(const std::string &op, int pi, int d, FILE *csv) {
 // The sweep: at each length, the public routine (whichever route it takes there) against
 // the transform route called directly.
 void sweep(bool products) {
-    const int lens[] = {32, 48, 64, 80, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024};
+    const int lens[] = {64, 96, 128, 160, 192, 256, 384, 512, 768, 1024, 1600, 2048};
     printf("| op  | prime   | length | polmul64s / polsqr64s | transform | ratio |\n|---|---|---|---|---|---|\n");
     for (int pi = 0; pi < 2 && products; pi++)
         for (int sq = 0; sq < 2; sq++)
@@ -206,6 +207,49 @@ void sweep(bool products) {
                    fmt(tb).c_str(), ta / tb);
             fflush(stdout);
         }
+    // Gcds of two degree-n polynomials: the public routine against one half-gcd reduction
+    // below degree n followed by the Euclidean loop (the route the crossover n would give).
+    for (int ext = 0; ext < 2; ext++)
+        for (int pi = 0; pi < 2; pi++)
+            for (int n : {512, 1024, 1500, 2048, 3000, 4096, 6000, 8192, 12000, 16384}) {
+                const int64_t p = kPrimes[pi];
+                std::mt19937_64 g(n);
+                Vec A = random_poly(g, n, p), B = random_poly(g, n - 1, p), X(A.size()), Y(B.size());
+                Vec G((size_t)n + 1), S((size_t)n + 1), T((size_t)n + 1), W((size_t)(2 * n + 2));
+                int dG, dS, dT;
+                auto load = [&] {
+                    memcpy(X.data(), A.data(), X.size() * sizeof(int64_t));
+                    memcpy(Y.data(), B.data(), Y.size() * sizeof(int64_t));
+                };
+                double ta, tb;
+                if (ext)
+                    race(
+                        [&] {
+                            load();
+                            polgcdext64s(X.data(), Y.data(), n, n - 1, G.data(), S.data(), T.data(), &dG, &dS, &dT,
+                                         W.data(), p);
+                        },
+                        [&] {
+                            load();
+                            dz::hgcd_gcdext(X.data(), Y.data(), n, n - 1, G.data(), S.data(), T.data(), &dG, &dS, &dT,
+                                            p, n - 1);
+                        },
+                        ta, tb, 0.05, 3);
+                else
+                    race(
+                        [&] {
+                            load();
+                            polgcd64s(X.data(), Y.data(), n, n - 1, p);
+                        },
+                        [&] {
+                            load();
+                            dz::hgcd_gcd(X.data(), Y.data(), n, n - 1, p, n - 1);
+                        },
+                        ta, tb, 0.05, 3);
+                printf("| %s | %-7s | %6d | %10s | %10s | %5.2f |\n", ext ? "gcdext" : "gcd", kPrimeNames[pi], n,
+                       fmt(ta).c_str(), fmt(tb).c_str(), ta / tb);
+                fflush(stdout);
+            }
 }
 
 } // namespace

@@ -23,18 +23,24 @@ constexpr int kNttMulNarrowScalar = 7000;
 constexpr int kNttSqrWideScalar = 1100;
 constexpr int kNttSqrNarrowScalar = 3500;
 // poldiv64s divides by Newton iteration when both the quotient's length and the divisor's
-// degree reach this.
-constexpr int kNewtonDivWide = 1600;
-constexpr int kNewtonDivNarrow = 160;
+// degree reach this (with the IFMA products; the Scalar values for the scalar engine).
+constexpr int kNewtonDivWide = 480;
+constexpr int kNewtonDivNarrow = 150;
+constexpr int kNewtonDivWideScalar = 1600;
+constexpr int kNewtonDivNarrowScalar = 160;
 // polgcd64s and polgcdext64s (and so polmodinv64s) take the half-gcd route when both
-// degrees reach these; the half-gcd recursion steps plainly below kHgcdBase. The narrow
-// Euclidean loop (vector kernel) stays ahead much longer; kHgcdGcdNarrow is extrapolated
-// from the rows up to degree 16384 (Euclid 0.57 of the half-gcd there, quadratic against
-// n log^2 n).
-constexpr int kHgcdGcdWide = 10000;
-constexpr int kHgcdGcdNarrow = 32768;
-constexpr int kHgcdGcdExtWide = 1500;
-constexpr int kHgcdGcdExtNarrow = 7000;
+// degrees reach these (the sweep compares one half-gcd reduction below degree n against
+// the Euclidean loop); the half-gcd recursion steps plainly below kHgcdBase. The narrow
+// Euclidean loop (vector kernel) stays ahead much longer. The scalar-engine value of
+// kHgcdGcdNarrowScalar is extrapolated from the rows up to degree 16384.
+constexpr int kHgcdGcdWide = 3200;
+constexpr int kHgcdGcdNarrow = 14000;
+constexpr int kHgcdGcdExtWide = 700;
+constexpr int kHgcdGcdExtNarrow = 3200;
+constexpr int kHgcdGcdWideScalar = 10000;
+constexpr int kHgcdGcdNarrowScalar = 32768;
+constexpr int kHgcdGcdExtWideScalar = 1500;
+constexpr int kHgcdGcdExtNarrowScalar = 7000;
 constexpr int kHgcdBase = 128;
 
 // ---- Lifting kernels, interpolation and tree products -------------------------------------

@@ -8,7 +8,6 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
-#include "internal/thresholds.h"
 #include "poly/newton_div.h"
 #include "poly/product_kernels.h"
 
@@ -88,7 +87,7 @@ extern "C" {
 
 int poldiv64s(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
-    const int newton = p <= 0x7FFFFFFF ? dz::thresholds::kNewtonDivNarrow : dz::thresholds::kNewtonDivWide;
+    const int newton = dz::newton_div_cutoff(p);
     if (dA - dB + 1 >= newton && dB >= newton && B[dB] != 0) return dz::newton_divrem(A, B, dA, dB, p);
     return dz::div_columns(A, B, dA, dB, p);
 }

@@ -9,7 +9,6 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
-#include "internal/thresholds.h"
 #include "poly/hgcd.h"
 #include "poly/newton_div.h"
 #include "poly/product_kernels.h"
@@ -197,7 +196,7 @@ extern "C" {
 
 int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
-    const int hg = p <= 0x7FFFFFFF ? dz::thresholds::kHgcdGcdNarrow : dz::thresholds::kHgcdGcdWide;
+    const int hg = dz::hgcd_cutoff(p, false);
     if ((dA < dB ? dA : dB) >= hg && A[dA] != 0 && B[dB] != 0) return dz::hgcd_gcd(A, B, dA, dB, p, hg);
     const Reciprocal1 pinv = recip1(p);
     const uint64_t pw = dz::word_inverse((uint64_t)p); // used for odd p only
@@ -254,7 +253,7 @@ void polgcdext64s(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S
                   int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
-    const int hg = p <= 0x7FFFFFFF ? dz::thresholds::kHgcdGcdExtNarrow : dz::thresholds::kHgcdGcdExtWide;
+    const int hg = dz::hgcd_cutoff(p, true);
     if ((dA < dB ? dA : dB) >= hg && A[dA] != 0 && B[dB] != 0) {
         dz::hgcd_gcdext(A, B, dA, dB, G, S, T, dG, dS, dT, p, hg);
         return;

@@ -17,6 +17,7 @@
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
+#include "poly/ntt.h"
 
 namespace {
 
@@ -167,6 +168,15 @@ inline void store(int64_t *dst, const Pol &x) {
 } // namespace
 
 namespace dz {
+
+int hgcd_cutoff(int64_t p, bool ext) {
+    namespace t = thresholds;
+    const bool narrow = p <= 0x7FFFFFFF;
+    if (ntt_vector_engine())
+        return ext ? (narrow ? t::kHgcdGcdExtNarrow : t::kHgcdGcdExtWide) : (narrow ? t::kHgcdGcdNarrow : t::kHgcdGcdWide);
+    return ext ? (narrow ? t::kHgcdGcdExtNarrowScalar : t::kHgcdGcdExtWideScalar)
+               : (narrow ? t::kHgcdGcdNarrowScalar : t::kHgcdGcdWideScalar);
+}
 
 int hgcd_gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p, int until) {
     const Ring R{p};

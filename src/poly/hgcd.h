@@ -18,6 +18,10 @@ namespace dz {
 // Both routes go down the remainder sequence by half-gcd steps while the smaller degree is
 // at least `until` (>= 0), then finish with the Euclidean routine on the pair reached.
 
+// The smaller degree from which polgcd64s (ext = false) or polgcdext64s (ext = true) takes
+// these routes, for p and the product engine of this processor.
+int hgcd_cutoff(int64_t p, bool ext);
+
 // polgcd64s for A, B non-zero with normalised entries: the monic gcd into A, its degree
 // returned; A and B are destroyed.
 int hgcd_gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p, int until);

@@ -20,6 +20,10 @@ void series_inverse(const int64_t *F, int lf, int64_t *G, int n, int64_t p);
 // degree of the remainder, trimmed from dB - 1 down (-1 when it is zero).
 int newton_divrem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p);
 
+// The length from which poldiv64s divides by Newton iteration (quotient length and divisor
+// degree both at least this), for p and the product engine of this processor.
+int newton_div_cutoff(int64_t p);
+
 // The column division of poldiv64s (div.cpp), the same words and layout, which takes
 // nothing from the heap: for the Euclidean routines, which must not allocate.
 int div_columns(int64_t *A, const int64_t *B, int dA, int dB, int64_t p);

@@ -435,6 +435,8 @@ void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, bool ve
         balanced<Engine>(A, la, nullptr, la, C, p, n, m, primes_needed(p, 2 * la));
 }
 
+bool ntt_vector_engine() { return ntt52::available(); }
+
 int ntt_mul_cutoff(int64_t p) {
     namespace t = thresholds;
     if (ntt52::available()) return p <= 0x7FFFFFFF ? t::kNttMulNarrow : t::kNttMulWide;

@@ -33,6 +33,10 @@ void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p);
 void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, bool vec);
 void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, bool vec);
 
+// True when the products run on the AVX-512 IFMA engine (the crossovers of the routes
+// built on them depend on it).
+bool ntt_vector_engine();
+
 // The lengths from which polmul64s (shorter factor) and polsqr64s take these routes, for
 // p and the engine this processor runs (thresholds.h).
 int ntt_mul_cutoff(int64_t p);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "dizida2.h"
-#include "internal/thresholds.h"
 #include "poly/naive_poly.h"
 #include "poly/newton_div.h"
 #include "support/random.h"
@@ -67,7 +66,7 @@ TEST(FastDiv, NewtonDivisionMatchesLongDivision) {
 TEST(FastDiv, PublicDivisionAroundTheCrossover) {
     dztest::Rng rng(23);
     for (int64_t p : {(int64_t)3, (int64_t)2147483647LL, (int64_t)9223372036854775783LL}) {
-        const int c = p <= 0x7FFFFFFF ? dz::thresholds::kNewtonDivNarrow : dz::thresholds::kNewtonDivWide;
+        const int c = dz::newton_div_cutoff(p);
         const int shapes[][2] = {{c - 1, c}, {c, c - 1}, {c, c}, {c + 1, c + 1}, {2 * c + 3, c}};
         for (bool top : {false, true})
             for (auto &s : shapes) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "dizida2.h"
-#include "internal/thresholds.h"
 #include "poly/hgcd.h"
 #include "poly/naive_poly.h"
 #include "support/random.h"
@@ -153,7 +152,7 @@ TEST(Hgcd, ModularInverseAboveTheCrossover) {
     dztest::Rng rng(32);
     for (int64_t p : {(int64_t)4611686018427387847LL, (int64_t)9223372036854775783LL}) {
         SCOPED_TRACE(testing::Message() << "p=" << p);
-        const int dM = dz::thresholds::kHgcdGcdExtWide + 300;
+        const int dM = dz::hgcd_cutoff(p, true) + 300;
         Poly M = rng.poly(dM, p), A = rng.poly(dM - 5, p);
         std::vector<int64_t> G((size_t)dM + 1), S((size_t)dM + 1), W((size_t)(3 * dM + 3 + 5));
         const int r = polmodinv64s(A.data(), M.data(), dM - 5, dM, G.data(), S.data(), W.data(), p);
@@ -225,7 +224,7 @@ TEST(Hgcd, RoutesMatchTheEuclideanRouteWordForWord) {
 TEST(Hgcd, NarrowExtendedGcdAboveTheCrossoverMatchesFlint) {
     dztest::Rng rng(34);
     const int64_t p = 2147483647LL;
-    const int d = dz::thresholds::kHgcdGcdExtNarrow + 100;
+    const int d = dz::hgcd_cutoff(p, true) + 100;
     Poly A = rng.poly(d + 7, p), B = rng.poly(d, p);
     Poly g, s, t;
     gcdext(A, B, p, true, true, g, s, t);
