@@ -35,6 +35,8 @@ set terminal pngcairo size 1400,900 font ",11"
 set output "$out"
 set multiplot layout 2,3 title "Dense univariate arithmetic mod p: dizida2 and FLINT 2.9 nmod\\\\_poly (same run)"
 set logscale xy
+set format x "10^{%L}"
+set format y "10^{%L}"
 set grid
 set xlabel "degree"
 set ylabel "seconds"
