@@ -150,7 +150,9 @@ DZ_API int mulmod64s(const int64_t *A, const int64_t *B, const int64_t *M, int d
                      int64_t *C, int dC, int mode, int64_t p);
 
 /* Greatest common divisors. The inputs are destroyed. polgcd64s leaves the monic gcd in A
- * and returns its degree. */
+ * and returns its degree. At large degrees these routines (and poldiv64s) take faster
+ * routes with the same results, which allocate temporaries and free them before returning
+ * (docs/poly-products.md). */
 DZ_API int polgcd64s(int64_t *A, int64_t *B, int dA, int dB, int64_t p);
 /* G = monic gcd(A, B), S*A + T*B = G. S (dB + 1 entries) and T (dA + 1 entries) may each be
  * null; G needs max(dA, dB) + 1 entries; W needs m + dA + 1 (both cofactors), dB + 1 (S

@@ -8,6 +8,7 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "poly/newton_div.h"
 #include "poly/product_kernels.h"
 
 using dz::add_mod;
@@ -63,7 +64,7 @@ void divide(int64_t *A, const int64_t *B, int dA, int dB, int64_t p, const Recip
 
 namespace dz {
 
-int div_rem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+int div_columns(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
     if (dA < dB) return dA;
     if (dA == dB && B[dB] == 1) {
@@ -78,6 +79,15 @@ int div_rem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
     else
         divide<dz::CarryAcc, dz::dot_rev<dz::CarryAcc>>(A, B, dA, dB, p, r);
     return dz::trim_degree(A, dB - 1);
+}
+
+// Long quotients by long divisors go through Newton's iteration (it allocates); the rest,
+// and every division that must allocate nothing, through the column division.
+int div_rem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {
+    if (dB < 0) dz::fatal("division by zero");
+    const int newton = dz::newton_div_cutoff(p);
+    if (dA - dB + 1 >= newton && dB >= newton && B[dB] != 0) return dz::newton_divrem(A, B, dA, dB, p);
+    return div_columns(A, B, dA, dB, p);
 }
 
 int div_rem_rec(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {

@@ -9,6 +9,8 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "poly/hgcd.h"
+#include "poly/newton_div.h"
 #include "poly/product_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -194,6 +196,8 @@ namespace dz {
 
 int gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
     if (dB < 0) dz::fatal("division by zero");
+    const int hg = dz::hgcd_cutoff(p, false);
+    if ((dA < dB ? dA : dB) >= hg && A[dA] != 0 && B[dB] != 0) return dz::hgcd_gcd(A, B, dA, dB, p, hg);
     const Reciprocal1 pinv = recip1(p);
     const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
     int64_t *U = A, *V = B;
@@ -226,7 +230,7 @@ int gcd(int64_t *A, int64_t *B, int dA, int dB, int64_t p) {
             // sequence would never end.
             if (r == dU) dz::fatal("failure");
         } else {
-            r = poldiv64s(U, V, dU, dV, p);
+            r = dz::div_columns(U, V, dU, dV, p); // allocation-free
         }
         if (r < 0) break;
         int64_t *t = U;
@@ -249,6 +253,11 @@ void gcd_ext(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int
              int *dS, int *dT, int64_t *W, int64_t p) {
     const Reciprocal1 pinv = recip1(p);
     if (dA < 0 || dB < 0) dz::fatal("inputs must be non-zero");
+    const int hg = dz::hgcd_cutoff(p, true);
+    if ((dA < dB ? dA : dB) >= hg && A[dA] != 0 && B[dB] != 0) {
+        dz::hgcd_gcdext(A, B, dA, dB, G, S, T, dG, dS, dT, p, hg);
+        return;
+    }
     const uint64_t pw = (p & 1) ? dz::word_inverse((uint64_t)p) : 0; // used for odd p only
     const int m = (dA > dB ? dA : dB) + 1;
     Cofactors s = {S, W, 0, -1}, t = {T, S ? W + m : W, -1, 0};
@@ -291,7 +300,7 @@ void gcd_ext(int64_t *A, int64_t *B, int dA, int dB, int64_t *G, int64_t *S, int
             if (S) ds = polsubmulP(s.prev, s.cur, q1, q0, s.dprev, s.dcur, p, pinv);
             if (T) dt = polsubmulP(t.prev, t.cur, q1, q0, t.dprev, t.dcur, p, pinv);
         } else {
-            r = poldiv64s(U, V, dU, dV, p);
+            r = dz::div_columns(U, V, dU, dV, p); // allocation-free
             // q*s_cur and q*t_cur by the schoolbook product, which takes nothing from the heap
             const int64_t *q = U + dV;
             const int dq = dU - dV;

@@ -13,6 +13,7 @@
 #include "internal/buffer.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
+#include "poly/ntt.h"
 #include "poly/product_kernels.h"
 
 using dz::add_mod;
@@ -271,6 +272,22 @@ int sqr_dense_at(const int64_t *A, int64_t *B, int dA, int64_t p, int cutoff) {
     return sqr_dense(A, B, dA, Mod(p, cutoff, cutoff));
 }
 
+// The public products: transforms from their crossover on, the dense routes below it.
+int mul_poly(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
+    if (dA >= 0 && dB >= 0 && (dA < dB ? dA : dB) + 1 >= dz::ntt_mul_cutoff(p)) {
+        dz::ntt_mul(A, dA + 1, B, dB + 1, C, p);
+        return dz::trim_degree(C, dA + dB);
+    }
+    return mul_dense(A, B, C, dA, dB, Mod(p));
+}
+int sqr_poly(const int64_t *A, int64_t *B, int dA, int64_t p) {
+    if (dA >= 0 && dA + 1 >= dz::ntt_sqr_cutoff(p)) {
+        dz::ntt_sqr(A, dA + 1, B, p);
+        return dz::trim_degree(B, 2 * dA);
+    }
+    return sqr_dense(A, B, dA, Mod(p));
+}
+
 int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *C, int64_t p) {
     if (dA < 0 || dB < 0) return -1;
     const Mod M(p);
@@ -412,11 +429,11 @@ int sub_mul_linear_rec(int64_t *A, const int64_t *B, int64_t a, int64_t b, int d
 extern "C" {
 
 int polmul64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
-    return mul_dense(A, B, C, dA, dB, Mod(p));
+    return dz::mul_poly(A, B, C, dA, dB, p);
 }
 
 int polsqr64s(const int64_t *A, int64_t *B, int dA, int64_t p) {
-    return sqr_dense(A, B, dA, Mod(p));
+    return dz::sqr_poly(A, B, dA, p);
 }
 
 int polmulrec64s(const int64_t *A, const int64_t *B, int64_t *C, int dA, int dB, int64_t p) {
