@@ -97,10 +97,12 @@ struct CarryAcc {
     // Adds a 128-bit value (an exact run of products summed elsewhere).
     inline void add_run(u128 v) {
 #if defined(__x86_64__) && defined(__GNUC__)
-        // One add/adc/adc chain on the halves (the overflow test compiles to more).
+        // One add/adc/adc chain on the halves (the overflow test compiles to more). lo and
+        // hi are written before the high input is read: early-clobbered, or the compiler may
+        // give an input of the same known value (a fresh sum, a product by 1) their register.
         uint64_t lo = (uint64_t)s, hi = (uint64_t)(s >> 64);
         __asm__("addq %3, %0\n\tadcq %4, %1\n\tadcq $0, %2"
-                : "+r"(lo), "+r"(hi), "+r"(t)
+                : "+&r"(lo), "+&r"(hi), "+r"(t)
                 : "r"((uint64_t)v), "r"((uint64_t)(v >> 64))
                 : "cc");
         s = ((u128)hi << 64) | lo;
