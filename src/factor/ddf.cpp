@@ -14,7 +14,7 @@ namespace dz::factor {
 namespace {
 
 // From this degree on, the baby-step giant-step route replaces the walk.
-constexpr int kBsgsMin = 100;
+constexpr int kBsgsMin = dz::thresholds::kFactorBsgsMin;
 // Steps of the walk made with a small composition table before it grows.
 constexpr int kSmallSteps = 4;
 

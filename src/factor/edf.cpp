@@ -17,7 +17,7 @@ namespace {
 // Draws before giving up on one f: a valid f splits at each draw with probability >= 1/2.
 constexpr int kMaxAttempts = 200;
 // From this factor degree on, the norm of a draw is formed by doubling.
-constexpr int kChainMin = 16;
+constexpr int kChainMin = dz::thresholds::kFactorChainMin;
 
 // The splitting of one f, with its own arithmetic.
 struct Splitter {

@@ -17,6 +17,7 @@
 
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 
 namespace dz::factor {
 

@@ -12,17 +12,11 @@ namespace dz::factor {
 
 namespace {
 
-// From this degree of the modulus on, the reduction goes through the Newton inverse (two
-// products) instead of the schoolbook division (n^2 steps). Measured on products modulo a
-// random monic f (p = 2^63 - 25 and p = 1000003): the two are level near degree 550 for
-// p > 2^31 - 1 (the library's wide division is fast, its wide products Karatsuba) and near
-// degree 110 below.
-constexpr int kNewtonMinWide = 550, kNewtonMinNarrow = 110;
-// Up to this degree of the modulus and for p > 2^31 - 1, the reduction multiplies by the
-// table of x^(n+i) mod f (n^2 words): n independent sums instead of the division's chain of
-// quotient terms. Measured: 10-25 % faster products modulo f at degrees 4 to 32 for
-// p = 2^63 - 25; no gain for p = 1000003.
-constexpr int kMatrixMax = 32;
+// The reduction routes (Newton inverse, table of x^(n+i) mod f, schoolbook division) are
+// chosen by the crossovers of internal/thresholds.h.
+using dz::thresholds::kFactorMatrixMax;
+using dz::thresholds::kFactorNewtonNarrow;
+using dz::thresholds::kFactorNewtonWide;
 
 // A composition table holds at most this many words (128 MiB): beyond, fewer powers and
 // more Horner steps.
@@ -54,7 +48,7 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
     p = mod;
     r = recip1(mod);
     w.reset(2 * (int64_t)n + 2);
-    matrix = n >= 2 && n <= kMatrixMax && p > 0x7FFFFFFF;
+    matrix = n >= 2 && n <= kFactorMatrixMax && !dz::is_narrow(p);
     if (matrix) {
         // column t of the rows x^(n+i) mod f, i = 0 .. n-2, kept contiguous in i
         RT.reset((int64_t)n * (n - 1));
@@ -66,7 +60,7 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
         }
         return;
     }
-    newton = n >= (p <= 0x7FFFFFFF ? kNewtonMinNarrow : kNewtonMinWide);
+    newton = n >= (dz::is_narrow(p) ? kFactorNewtonNarrow : kFactorNewtonWide);
     if (!newton) return;
     frev.reset(n + 1);
     for (int i = 0; i <= n; i++) frev[i] = f[n - i];

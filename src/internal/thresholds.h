@@ -64,6 +64,24 @@ constexpr int kHgcdBase = 128;
 constexpr int kKaraSumMin = 24;
 constexpr int kKaraSumTerms = 41;
 
+// ---- Univariate factorisation -----------------------------------------------------------
+// Measured with bench_factor_uni on products modulo a random monic f and on whole
+// factorisations, p = 2^63 - 25 (wide) and p = 1000003 (narrow).
+// From this degree of the modulus on, products modulo f reduce through the Newton inverse
+// of the reversed f (two products) instead of the schoolbook division: level near 550 for
+// wide moduli (the wide division is fast), near 110 for narrow ones.
+constexpr int kFactorNewtonWide = 550;
+constexpr int kFactorNewtonNarrow = 110;
+// Up to this degree of f, wide moduli reduce by the table of x^(n+i) mod f (n^2 words):
+// 10-25 % faster products modulo f from degree 4 to 32; no gain for narrow moduli.
+constexpr int kFactorMatrixMax = 32;
+// From this degree on, the distinct-degree factorisation takes baby steps and giant steps
+// instead of the walk over x^(p^i) (level between 40 and 100).
+constexpr int kFactorBsgsMin = 100;
+// From this factor degree on, the equal-degree splitting forms the norm of a draw by
+// doubling.
+constexpr int kFactorChainMin = 16;
+
 // ---- Threaded lifting ---------------------------------------------------------------------
 
 // The barrier of the threaded cubic lifting: checks with a pause between them, then yields

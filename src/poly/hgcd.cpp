@@ -171,7 +171,7 @@ namespace dz {
 
 int hgcd_cutoff(int64_t p, bool ext) {
     namespace t = thresholds;
-    const bool narrow = p <= 0x7FFFFFFF;
+    const bool narrow = dz::is_narrow(p);
     if (ntt_vector_engine())
         return ext ? (narrow ? t::kHgcdGcdExtNarrow : t::kHgcdGcdExtWide) : (narrow ? t::kHgcdGcdNarrow : t::kHgcdGcdWide);
     return ext ? (narrow ? t::kHgcdGcdExtNarrowScalar : t::kHgcdGcdExtWideScalar)

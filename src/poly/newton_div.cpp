@@ -38,8 +38,8 @@ void series_inverse(const int64_t *F, int lf, int64_t *G, int n, int64_t p) {
 
 int newton_div_cutoff(int64_t p) {
     namespace t = thresholds;
-    if (ntt_vector_engine()) return p <= 0x7FFFFFFF ? t::kNewtonDivNarrow : t::kNewtonDivWide;
-    return p <= 0x7FFFFFFF ? t::kNewtonDivNarrowScalar : t::kNewtonDivWideScalar;
+    if (ntt_vector_engine()) return dz::is_narrow(p) ? t::kNewtonDivNarrow : t::kNewtonDivWide;
+    return dz::is_narrow(p) ? t::kNewtonDivNarrowScalar : t::kNewtonDivWideScalar;
 }
 
 int newton_divrem(int64_t *A, const int64_t *B, int dA, int dB, int64_t p) {

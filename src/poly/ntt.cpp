@@ -439,14 +439,14 @@ bool ntt_vector_engine() { return ntt52::available(); }
 
 int ntt_mul_cutoff(int64_t p) {
     namespace t = thresholds;
-    if (ntt52::available()) return p <= 0x7FFFFFFF ? t::kNttMulNarrow : t::kNttMulWide;
-    return p <= 0x7FFFFFFF ? t::kNttMulNarrowScalar : t::kNttMulWideScalar;
+    if (ntt52::available()) return dz::is_narrow(p) ? t::kNttMulNarrow : t::kNttMulWide;
+    return dz::is_narrow(p) ? t::kNttMulNarrowScalar : t::kNttMulWideScalar;
 }
 
 int ntt_sqr_cutoff(int64_t p) {
     namespace t = thresholds;
-    if (ntt52::available()) return p <= 0x7FFFFFFF ? t::kNttSqrNarrow : t::kNttSqrWide;
-    return p <= 0x7FFFFFFF ? t::kNttSqrNarrowScalar : t::kNttSqrWideScalar;
+    if (ntt52::available()) return dz::is_narrow(p) ? t::kNttSqrNarrow : t::kNttSqrWide;
+    return dz::is_narrow(p) ? t::kNttSqrNarrowScalar : t::kNttSqrWideScalar;
 }
 
 } // namespace dz
