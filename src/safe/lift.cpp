@@ -132,20 +132,24 @@ bool cubic_applies(const LiftProblem &P) {
     return P.n >= 2 && (dz == 0 || P.p > m);
 }
 
+// The automatic choice's limits of the cubic lifting: its workspace (words), and the
+// smallest dy for which its cost model below holds.
+const int64_t kAutoCubicWords = (int64_t)1 << 26; // 512 MiB
+const int kAutoCubicMinDy = 16;
+
 // Whether the cubic lifting is expected to beat the series road on P (images of equal
 // degrees dfx, a leading coefficient in x of degree dl >= 1 in y): a fit of the measured
 // ratio series/cubic over createProblem2 problems and factors with leading coefficients of
 // lower degree (n = 2 .. 12, dfx = 2 .. 32, dy up to 384),
 //   ratio ~ 0.40 * n^0.29 * dfx^0.13 * (dy + 1)^1.18 / (dz + 1)^0.83,  dz = dy + (n - 1)*dl,
-// taken when it predicts a gain of 10% at least. The cubic lifting's steps grow with dz,
-// the series road's with dy: many factors with leading coefficients of high degree, or
-// small problems, stay on the series road.
-const int64_t kAutoCubicWords = (int64_t)1 << 26; // 512 MiB
-
+// taken when it predicts a gain of 10% at least and dy >= 16 (below, the fit errs: such
+// problems take about 0.1 ms and the series road is as fast). The cubic lifting's steps
+// grow with dz, the series road's with dy: many factors with leading coefficients of high
+// degree, or small problems, stay on the series road.
 bool cubic_is_faster(const LiftProblem &P) {
     const double n = P.n, dfx = P.D[0], dy = P.dy, dz = (double)P.dy + (double)(P.n - 1) * lc_degree(P);
     const double log_ratio = -0.914 + 0.288 * log(n) + 0.130 * log(dfx) + 1.184 * log(dy + 1) - 0.829 * log(dz + 1);
-    return log_ratio > log(1.1);
+    return P.dy >= kAutoCubicMinDy && log_ratio > log(1.1);
 }
 
 // The cubic road; false when the core found no factorisation (its messages are silenced
