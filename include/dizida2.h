@@ -668,11 +668,14 @@ DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, in
  * product must equal A(x, alpha) up to a non-zero constant and the leading coefficient of
  * A in x must not vanish at alpha (DZ_EINVAL). algorithm:
  *  - DZ_LIFT_AUTO: the quartic lifting for images of equal degrees and a leading
- *    coefficient of A in x free of y, the series lifting otherwise;
+ *    coefficient of A in x free of y; for equal degrees and a leading coefficient that
+ *    depends on y, the cubic lifting where it applies (p > m, m = dx or dx + 1 for odd
+ *    dx) and is expected to be faster (large dy against n and the degree of that
+ *    coefficient, a workspace of at most 2^26 words), its factors brought to the series
+ *    lifting's normalisation; the series lifting otherwise, and whenever the cubic one
+ *    finds no factors (so the codes and factors are those of the series lifting);
  *  - DZ_LIFT_QUARTIC: equal degrees, that leading coefficient constant;
- *  - DZ_LIFT_CUBIC: equal degrees, n >= 2 and p > dx + 1; on input that has no
- *    factorisation the cubic core prints one line on standard output (the only output of
- *    the layer; the other algorithms print nothing);
+ *  - DZ_LIFT_CUBIC: equal degrees, n >= 2 and p > dx + 1;
  *  - DZ_LIFT_SERIES: any degrees and leading coefficients (power series lifting to
  *    dy + 1 terms, times lc, made primitive in x).
  * Output: L with n blocks of (dx + 1)*(dy + 1) words, factor k in block k in the layout of
@@ -683,9 +686,11 @@ DZ_API int dz_mul_bivar(const int64_t *A, int dAx, int dAy, const int64_t *B, in
  * construction, by their y-degrees adding up to at most dy. Normalisation: the
  * quartic lifting gives factor k the leading coefficient of F_k in x (after F_0 absorbs the
  * constant), the cubic one an image at alpha equal to F_k up to a constant, the series one
- * factors whose leading coefficient in x has top y-coefficient 1, but for factor 0, which
- * takes the rest of A's (with the content of A in x, a polynomial in y, if it has one).
- * n = 1 gives A itself. p prime. */
+ * (and DZ_LIFT_AUTO when the leading coefficient depends on y) factors whose leading
+ * coefficient in x has top y-coefficient 1, but for factor 0, which takes the rest of A's
+ * (with the content of A in x, a polynomial in y, if it has one). Nothing is printed (the
+ * core's messages are silenced; failures come back as codes). n = 1 gives A itself.
+ * p prime. */
 DZ_API int dz_lift(const int64_t *A, int dx, int dy, const int64_t *F, const int *D, int n, int64_t alpha,
                    int algorithm, int64_t *L, int64_t nL, int *Lx, int *Ly, int64_t p, dz_error *err);
 

@@ -7,6 +7,7 @@
 #include <dizida2.h>
 #include <errno.h>
 #include <getopt.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lifting.h"
@@ -38,6 +40,9 @@ const int64_t kDefaultPrime = 4611686018427387847LL; // 2^62 - 57
 // createProblem2 takes about (n*dfx + 1)^2 words of workspace.
 const int64_t kMaxGeneratorWords = int64_t(1) << 26;
 
+// The most threads --threads takes (the library uses no more than the cores anyway).
+const int kMaxThreads = 1024;
+
 enum ExitStatus { kVerified = 0, kFailed = 1, kUsage = 2, kRejected = 3 };
 
 enum class Algo { Auto, Quartic, Cubic, Both };
@@ -53,6 +58,7 @@ struct Options {
     bool lc = false;
     Algo algo = Algo::Auto;
     int repeat = 1;
+    int threads = 1; // of the cubic lifting; 0: all the cores the tool may run on
     bool print = false;
     bool verify = true;
     bool force = false;
@@ -100,6 +106,8 @@ void usage(FILE *to) {
             "                     one does not apply (p too small for its interpolation points,\n"
             "                     or the problem too large for it)\n"
             "  --repeat K         run every lifting K times; report the median and the range\n"
+            "  --threads N        threads of the cubic lifting (default 1; 0: all cores); the\n"
+            "                     factors and messages are the same for every N\n"
             "  --no-verify        do not verify the factors (for benchmarks: the report then\n"
             "                     says 'not verified')\n"
             "  --force            run problems that the tool estimates to take too long\n"
@@ -197,11 +205,23 @@ void check_random_options(Options &o, uint64_t alpha_raw) {
                     std::to_string(dx + 1) + " points)");
 }
 
+// The cores this process may run on (its affinity), or the processors online: what
+// --threads 0 stands for.
+int usable_cores() {
+#ifdef CPU_COUNT
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return std::min(CPU_COUNT(&set), kMaxThreads);
+#endif
+    const unsigned h = std::thread::hardware_concurrency();
+    return h > 0 ? (int)std::min<unsigned>(h, kMaxThreads) : 1;
+}
+
 Options parse_options(int argc, char **argv) {
     Options o;
     enum {
         kN = 1000, kDfx, kDfy, kP, kAlpha, kSeed, kGenerator, kAlgo, kRepeat, kPrint, kInput, kNoVerify, kForce,
-        kJson, kSigned, kFormat, kHelp = 'h', kVersion = 'V'
+        kJson, kSigned, kFormat, kThreads, kHelp = 'h', kVersion = 'V'
     };
     static const struct option longopts[] = {
         {"n", required_argument, nullptr, kN},
@@ -220,6 +240,7 @@ Options parse_options(int argc, char **argv) {
         {"json", no_argument, nullptr, kJson},
         {"signed", no_argument, nullptr, kSigned},
         {"format", required_argument, nullptr, kFormat},
+        {"threads", required_argument, nullptr, kThreads},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -260,6 +281,7 @@ Options parse_options(int argc, char **argv) {
             break;
         case kAlgo: o.algo = (Algo)(1 + parse_choice("--algo", optarg, {"quartic", "cubic", "both"})); break;
         case kRepeat: o.repeat = (int)parse_uint("--repeat", optarg, 1, 1000000); break;
+        case kThreads: o.threads = (int)parse_uint("--threads", optarg, 0, kMaxThreads); break;
         case kPrint: o.print = true; break;
         case kNoVerify: o.verify = false; break;
         case kForce: o.force = true; break;
@@ -285,6 +307,7 @@ Options parse_options(int argc, char **argv) {
         usage_error(o.generator_options[0] + " describes a random problem and cannot be combined with --input");
     if (o.json && o.print) usage_error("--json and --print cannot be combined (both write standard output)");
     if (!o.input_set) check_random_options(o, alpha_raw);
+    if (o.threads == 0) o.threads = usable_cores();
     return o;
 }
 
@@ -559,7 +582,7 @@ void lift(Run &r, int a) {
                         (r.o.repeat > 1 ? ", run " + std::to_string(k + 1) + " of " + std::to_string(r.o.repeat) : ""),
                     est);
         double secs = 0;
-        LiftOutcome lo = a == 0 ? lift_quartic(r.pr, r.pl, secs) : lift_cubic(r.pr, r.pl, secs);
+        LiftOutcome lo = a == 0 ? lift_quartic(r.pr, r.pl, secs) : lift_cubic(r.pr, r.pl, secs, r.o.threads);
         r.bar.end();
         run.times.push_back(secs);
         if (!lo.ok) {
@@ -727,6 +750,7 @@ std::string json_result(const Run &r) {
     t += ", \"source\": " + (r.o.input_set ? json_string(r.source) : std::string("\"random\""));
     t += ", \"n\": " + std::to_string(r.pl.n) + ", \"dx\": " + std::to_string(r.pl.dx) +
          ", \"dy\": " + std::to_string(r.pl.dy) + ", \"dlc\": " + std::to_string(r.pl.dlc);
+    t += ", \"threads\": " + std::to_string(r.o.threads);
     t += ", \"liftings\": [";
     bool first = true;
     for (const AlgoRun &a : r.runs) {

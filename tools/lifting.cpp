@@ -175,7 +175,7 @@ LiftOutcome lift_quartic(const Problem &pr, const Plan &pl, double &seconds) {
     return out;
 }
 
-LiftOutcome lift_cubic(const Problem &pr, const Plan &pl, double &seconds) {
+LiftOutcome lift_cubic(const Problem &pr, const Plan &pl, double &seconds, int threads) {
     install_exit_handler();
     const int n = pl.n, dfx = pl.dfx, dx = pl.dx, dy = pl.dy;
     std::vector<int64_t> A = dense(pr.A, dx, dy), F = images(pr, dfx);
@@ -189,19 +189,22 @@ LiftOutcome lift_cubic(const Problem &pr, const Plan &pl, double &seconds) {
     Capture cap;
     bool capturing = cap.start();
     double t0 = now();
-    int rc = HenselLiftCubic(A.data(), dx, dy, dLx.data(), dLy.data(), F.data(), n, dfx, L.data(),
-                             (uint64_t)pr.alpha, W.data(), (uint64_t)pr.p);
+    const char *routine = threads == 1 ? "HenselLiftCubic" : "HenselLiftCubicThreads";
+    int rc = threads == 1 ? HenselLiftCubic(A.data(), dx, dy, dLx.data(), dLy.data(), F.data(), n, dfx, L.data(),
+                                            (uint64_t)pr.alpha, W.data(), (uint64_t)pr.p)
+                          : HenselLiftCubicThreads(A.data(), dx, dy, dLx.data(), dLy.data(), F.data(), n, dfx,
+                                                   L.data(), (uint64_t)pr.alpha, W.data(), (uint64_t)pr.p, threads);
     seconds = now() - t0;
     std::string said = capturing ? cap.stop() : std::string();
     LiftOutcome out;
     if (rc != 0) {
-        out.failure = "HenselLiftCubic returned " + std::to_string(rc) + (said.empty() ? "" : ": " + clean(said));
+        out.failure = std::string(routine) + " returned " + std::to_string(rc) + (said.empty() ? "" : ": " + clean(said));
         return out;
     }
     for (int j = 0; j < n; ++j) {
         int64_t d = dLy[(size_t)j];
         if (d < 0 || d > dy) {
-            out.failure = "HenselLiftCubic gave factor " + std::to_string(j + 1) + " the y-degree " + std::to_string(d);
+            out.failure = std::string(routine) + " gave factor " + std::to_string(j + 1) + " the y-degree " + std::to_string(d);
             return out;
         }
         // All dy + 1 rows are read, so that a stray word above the reported degree shows in

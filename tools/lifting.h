@@ -35,11 +35,12 @@ struct LiftOutcome {
 };
 
 // Runs HenselLiftQuartic (then ExpandOutBivar on every factor) or allocateSpaceCubic and
-// HenselLiftCubic. What the library prints while it runs is captured and returned as the
+// HenselLiftCubic (HenselLiftCubicThreads on up to `threads` threads when threads != 1:
+// the same factors and messages). What the library prints while it runs is captured and returned as the
 // failure text. seconds receives the wall-clock time of the lifting (for the quartic one,
 // including the conversion of its factors to powers of y).
 LiftOutcome lift_quartic(const Problem &pr, const Plan &pl, double &seconds);
-LiftOutcome lift_cubic(const Problem &pr, const Plan &pl, double &seconds);
+LiftOutcome lift_cubic(const Problem &pr, const Plan &pl, double &seconds, int threads = 1);
 
 } // namespace dzlift
 

@@ -140,3 +140,21 @@ def test_series_lifting_of_unequal_degrees():
         assert all(proportional(g, f, p) for g, f in zip(got, fs))
     with pytest.raises(ValueError):
         dizida2.lift(a, ims, 5, p, "quartic")
+
+
+def test_automatic_cubic_lifting_is_silent_and_gives_the_series_factors(capfd):
+    # Leading coefficients in y, equal degrees, p > dx: the automatic choice runs the cubic
+    # lifting; its factors are those of the series road, word for word, and nothing is
+    # printed, also when the images do not lift.
+    p = 4611686018427387847
+    a, ims, alpha, fs = random_problem(rng(77), 2, 4, 16, p, monic=False)
+    auto, series = dizida2.lift(a, ims, alpha, p), dizida2.lift(a, ims, alpha, p, "series")
+    assert all(np.array_equal(g, h) for g, h in zip(auto, series))
+    assert all(proportional(g, f, p) for g, f in zip(auto, fs))
+    spoiled = a.copy()
+    spoiled[1, 0] = (int(spoiled[1, 0]) + 5) % p
+    spoiled[0, 0] = (int(spoiled[0, 0]) - 5 * alpha) % p
+    for algorithm in ("auto", "series", "cubic"):
+        with pytest.raises(dizida2.NoLiftError):
+            dizida2.lift(spoiled, ims, alpha, p, algorithm)
+    assert capfd.readouterr().out == ""

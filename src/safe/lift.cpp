@@ -1,7 +1,11 @@
 // lift.cpp: dz_lift, one-call Hensel lifting. It checks the problem (degrees, images that
 // fit A(x, alpha), coprimality, a leading coefficient that survives at alpha), sizes and
-// allocates the workspace, runs the quartic or the cubic lifting, brings the factors to
-// powers of y in the frame of A and verifies that they multiply to A.
+// allocates the workspace, runs the quartic, the cubic or the series lifting, brings the
+// factors to powers of y in the frame of A and verifies that they multiply to A.
+#include <math.h>
+
+#include <algorithm>
+
 #include "internal/kernels.h"
 #include "safe/safe_bivar.h"
 #include "safe/safe_internal.h"
@@ -111,10 +115,50 @@ void run_quartic(LiftProblem &P, int64_t c) {
         for (int k = 0; k < n; k++) ExpandOutBivar(P.factors.data() + k * P.frame(), dx, dy, P.alpha, P.p);
 }
 
-// The cubic road; false when the core found no factorisation.
+// The degree in y of A's leading coefficient in x.
+int lc_degree(const LiftProblem &P) {
+    int d = 0;
+    for (int j = 0; j <= P.dy; j++)
+        if (P.A[(size_t)j * (P.dx + 1) + P.dx] != 0) d = j;
+    return d;
+}
+
+// Whether the cubic lifting can run on P (images of equal degrees, n >= 2): with a step to
+// make (dz = dy + (n - 1)*deg lc > 0) it interpolates at m + 1 distinct points, m = dx or
+// dx + 1, which needs p > m.
+bool cubic_applies(const LiftProblem &P) {
+    const int64_t dz = (int64_t)P.dy + (int64_t)(P.n - 1) * lc_degree(P);
+    const int64_t m = P.dx % 2 == 0 ? P.dx : (int64_t)P.dx + 1;
+    return P.n >= 2 && (dz == 0 || P.p > m);
+}
+
+// The automatic choice's limits of the cubic lifting: its workspace (words), and the
+// smallest dy for which its cost model below holds.
+const int64_t kAutoCubicWords = (int64_t)1 << 26; // 512 MiB
+const int kAutoCubicMinDy = 16;
+
+// Whether the cubic lifting is expected to beat the series road on P (images of equal
+// degrees dfx, a leading coefficient in x of degree dl >= 1 in y): a fit of the measured
+// ratio series/cubic over createProblem2 problems and factors with leading coefficients of
+// lower degree (n = 2 .. 12, dfx = 2 .. 32, dy up to 384),
+//   ratio ~ 0.40 * n^0.29 * dfx^0.13 * (dy + 1)^1.18 / (dz + 1)^0.83,  dz = dy + (n - 1)*dl,
+// taken when it predicts a gain of 10% at least and dy >= 16 (below, the fit errs: such
+// problems take about 0.1 ms and the series road is as fast). The cubic lifting's steps
+// grow with dz, the series road's with dy: many factors with leading coefficients of high
+// degree, or small problems, stay on the series road.
+bool cubic_is_faster(const LiftProblem &P) {
+    const double n = P.n, dfx = P.D[0], dy = P.dy, dz = (double)P.dy + (double)(P.n - 1) * lc_degree(P);
+    const double log_ratio = -0.914 + 0.288 * log(n) + 0.130 * log(dfx) + 1.184 * log(dy + 1) - 0.829 * log(dz + 1);
+    return P.dy >= kAutoCubicMinDy && log_ratio > log(1.1);
+}
+
+// The cubic road; false when the core found no factorisation (its messages are silenced
+// by the guard of the layer).
 bool run_cubic(LiftProblem &P) {
     const int n = P.n, dfx = P.D[0];
-    std::vector<int64_t> W((size_t)allocateSpaceCubic(n, P.dx, P.dy, dfx));
+    // The shift of lc^(n-1) takes 32*(deg + 1) words of scratch, added on top of the size.
+    const int64_t dL = (int64_t)(n - 1) * lc_degree(P);
+    std::vector<int64_t> W((size_t)(allocateSpaceCubic(n, P.dx, P.dy, dfx) + 32 * (dL + 1)));
     std::vector<int64_t> L((size_t)(2 * n * P.frame()), 0), dLx((size_t)n * (P.dy + 1)), dLy((size_t)n);
     int rc = HenselLiftCubic(P.A.data(), P.dx, P.dy, dLx.data(), dLy.data(), P.F.data(), n, dfx, L.data(),
                              (uint64_t)P.alpha, W.data(), (uint64_t)P.p);
@@ -199,6 +243,13 @@ struct SeriesRoad {
         std::vector<int64_t> G;
         times_lc(L, w, G);
         ExpandOutBivar(G.data(), w - 1, sigma - 1, P.alpha, P.p);
+        return place(G, k);
+    }
+
+    // G (sigma rows of w = D[k] + 1 words, powers of y) made primitive and scaled into
+    // block k of the factors (zero on entry); false when it cannot be a factor of A.
+    bool place(std::vector<int64_t> &G, int k) {
+        const int w = P.D[(size_t)k] + 1;
         const int dyk = primitive(G, w);
         if (dyk < 0 || dyk > P.dy) return false;
         int64_t lead = 0;
@@ -226,6 +277,23 @@ struct SeriesRoad {
         for (int k = 0; k < P.n; k++) {
             if (!factor(L.data() + o, k)) return false;
             o += (int64_t)sigma * (P.D[(size_t)k] + 1);
+        }
+        return content_to_first();
+    }
+
+    // The factors of another lifting (in P.factors, powers of y) brought to the same
+    // normalisation; false when they cannot be factors of A.
+    bool normalise() {
+        leading();
+        std::vector<int64_t> given = P.factors, G;
+        std::fill(P.factors.begin(), P.factors.end(), 0);
+        for (int k = 0; k < P.n; k++) {
+            const int w = P.D[(size_t)k] + 1;
+            const int64_t *f = given.data() + k * P.frame();
+            G.assign((size_t)sigma * w, 0);
+            for (int t = 0; t < sigma; t++)
+                for (int i = 0; i < w; i++) G[(size_t)(t * w + i)] = f[(int64_t)t * (P.dx + 1) + i];
+            if (!place(G, k)) return false;
         }
         return content_to_first();
     }
@@ -307,6 +375,27 @@ bool verify(const LiftProblem &P, int *Lx, int *Ly, bool by_degrees) {
     return true;
 }
 
+// The automatic choice for images of equal degrees and a leading coefficient in x that
+// depends on y: the cubic lifting where it applies and is expected to be faster than the
+// series road, its factors in the series road's normalisation and verified. False when it
+// is not taken or its factors do not verify: the series road then decides, so that the
+// codes and the factors are those it gives. Memory that the cubic lifting needs and the series road does not (its workspace grows
+// like n*dx*dy*log n) is not worth a failure either: beyond kAutoCubicWords of workspace,
+// or when it cannot have its memory, the series road runs.
+bool cubic_lift(LiftProblem &P, int *Lx, int *Ly) {
+    if (!cubic_applies(P) || !cubic_is_faster(P)) return false;
+    if (allocateSpaceCubic(P.n, P.dx, P.dy, P.D[0]) > kAutoCubicWords) return false;
+    try {
+        if (!run_cubic(P)) return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const FatalStop &) { // the core's own "out of memory"
+        return false;
+    }
+    SeriesRoad road(P);
+    return road.normalise() && verify(P, Lx, Ly, false);
+}
+
 int check_call(const LiftProblem &P, int algorithm, bool equal, int64_t *L, int64_t nL, int *Lx, int *Ly,
                dz_error *err) {
     if (algorithm < DZ_LIFT_AUTO || algorithm > DZ_LIFT_SERIES)
@@ -334,7 +423,7 @@ int lift(LiftProblem &P, const int64_t *F, const int *D, int algorithm, int64_t 
     if (!rc) rc = check_call(P, algorithm, equal, L, nL, Lx, Ly, err);
     if (!rc) rc = check_coprime(P, err);
     if (rc) return rc;
-    bool quartic = false;
+    bool quartic = false, verified = false;
     if (P.n == 1) {
         P.factors = P.A;
     } else if (algorithm == DZ_LIFT_CUBIC) {
@@ -342,11 +431,14 @@ int lift(LiftProblem &P, const int64_t *F, const int *D, int algorithm, int64_t 
     } else if (algorithm == DZ_LIFT_QUARTIC || (algorithm == DZ_LIFT_AUTO && equal && P.constant_lc)) {
         run_quartic(P, c);
         quartic = true;
-    } else {
+    } else if (!(algorithm == DZ_LIFT_AUTO && equal && cubic_lift(P, Lx, Ly))) {
         SeriesRoad road(P);
         if (!road.run()) return fail(err, DZ_ENOLIFT, "the images do not lift to factors of A");
+    } else {
+        verified = true;
     }
-    if (!verify(P, Lx, Ly, quartic)) return fail(err, DZ_ENOLIFT, "the lifted factors do not multiply to A");
+    if (!verified && !verify(P, Lx, Ly, quartic))
+        return fail(err, DZ_ENOLIFT, "the lifted factors do not multiply to A");
     for (int64_t i = 0; i < P.n * P.frame(); i++) L[i] = P.factors[(size_t)i];
     return ok(err);
 }

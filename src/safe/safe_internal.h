@@ -12,6 +12,7 @@
 
 #include "dizida2.h"
 #include "internal/fatal.h"
+#include "internal/message.h"
 
 namespace dz {
 namespace safe {
@@ -25,11 +26,13 @@ int ok(dz_error *err);
 // The code of a fatal line of the core ("division by zero" -> DZ_EZERODIV, ...).
 int code_of_fatal(const char *line);
 
-// Runs body() (returning a code) with the fatal stop trapped; allocation failures and
-// fatal stops come back as codes with their message.
+// Runs body() (returning a code) with the fatal stop trapped and the core's messages
+// silenced (the layer reports failures through its error record only); allocation
+// failures and fatal stops come back as codes with their message.
 template <class Body> int guarded(dz_error *err, Body &&body) {
     try {
         FatalTrap trap;
+        MessageSilence quiet;
         return body();
     } catch (const std::bad_alloc &) {
         return fail(err, DZ_ENOMEM, "out of memory");

@@ -1,10 +1,12 @@
-// fatal.cpp: the fatal stop, and the exported data objects of the interface.
+// fatal.cpp: the fatal stop, the silencing of messages, and the exported data objects of
+// the interface.
 #include "internal/fatal.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "dizida2.h"
+#include "internal/message.h"
 
 extern "C" {
 uint64_t seed = 0;
@@ -22,10 +24,16 @@ namespace dz {
 namespace {
 // Depth of the FatalTrap objects alive on this thread.
 thread_local int trap_depth = 0;
+// Depth of the MessageSilence objects alive on this thread.
+thread_local int silence_depth = 0;
 } // namespace
 
 FatalTrap::FatalTrap() { trap_depth++; }
 FatalTrap::~FatalTrap() { trap_depth--; }
+
+MessageSilence::MessageSilence() { silence_depth++; }
+MessageSilence::~MessageSilence() { silence_depth--; }
+bool messages_silenced() { return silence_depth > 0; }
 
 void fatal(const char *line) {
     if (trap_depth > 0) throw FatalStop{line};

@@ -1,11 +1,15 @@
 // test_lift.cpp: dz_lift and dz_mul_bivar: liftings of generated problems (monic and with
 // leading coefficients in y, both algorithms and the automatic choice) against the factors
-// the generators hid, and the problems that must be refused with their code and no output.
+// the generators hid, and the problems that must be refused with their code and no output;
+// the automatic choice of the cubic lifting (the factors of the series road, silently), and
+// the silencing of the core's messages that the layer sets.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "dizida2.h"
+#include "internal/message.h"
 #include "lift/problem_support.h"
 #include "support/child.h"
 #include "support/random.h"
@@ -260,6 +264,143 @@ TEST(SafeLift, TheContentOfAGoesIntoTheFirstFactor) {
         EXPECT_TRUE(proportional(L.data() + (P.dx + 1) * (P.dy + 1), P.dx, P.truth[1], p));
         EXPECT_EQ(Ly[0], 3);
     }
+}
+
+// dz_lift with `algorithm`, quietly: the code, the factors and their degrees.
+struct LiftResult {
+    int rc = -1;
+    std::vector<int64_t> L;
+    std::vector<int> Lx, Ly;
+};
+
+LiftResult run_lift(const Problem &P, int algorithm) {
+    LiftResult r;
+    r.L.assign((size_t)P.n * (P.dx + 1) * (P.dy + 1), -1);
+    r.Lx.assign((size_t)P.n, -2);
+    r.Ly.assign((size_t)P.n, -2);
+    dz_error e;
+    r.rc = dz_lift(P.A.data(), P.dx, P.dy, P.F.data(), P.D.data(), P.n, P.alpha, algorithm, r.L.data(),
+                   (int64_t)r.L.size(), r.Lx.data(), r.Ly.data(), P.p, &e);
+    return r;
+}
+
+// Leading coefficients in y, images of equal degrees and p > m: the automatic choice runs
+// the cubic lifting where it is expected to be faster (the large cases), the series road
+// otherwise; either way the factors are those of the series road, word for word, and
+// nothing is printed.
+TEST(SafeLift, AutomaticCubicGivesTheFactorsOfTheSeriesRoad) {
+    const LiftCase cases[] = {
+        {2, 4, 32, false, 5, 1000003, DZ_LIFT_AUTO},
+        {2, 32, 32, false, 0, 4611686018427387847LL, DZ_LIFT_AUTO},
+        {3, 8, 32, false, 77, 9223372036854775783LL, DZ_LIFT_AUTO},
+        {4, 16, 16, false, 3, 2147483647LL, DZ_LIFT_AUTO},
+        {2, 3, 2, false, 5, 1000003, DZ_LIFT_AUTO},
+        {3, 4, 3, false, 0, 4611686018427387847LL, DZ_LIFT_AUTO},
+        {4, 5, 5, false, 123456789, 9223372036854775783LL, DZ_LIFT_AUTO},
+        {5, 2, 4, false, 17, 2147483647LL, DZ_LIFT_AUTO},
+        {2, 1, 6, false, 3, 101, DZ_LIFT_AUTO},
+        {3, 6, 1, false, 9, 1000003, DZ_LIFT_AUTO},
+        {6, 3, 2, false, 1, 4611686018427387847LL, DZ_LIFT_AUTO},
+    };
+    uint64_t s = 91;
+    for (const LiftCase &c : cases) {
+        Problem P = make_problem(c.n, c.dfx, c.dfy, c.monic, c.alpha, c.p, s++);
+        const LiftResult series = run_lift(P, DZ_LIFT_SERIES);
+        LiftResult aut;
+        EXPECT_EQ(dztest::capture_here([&] { aut = run_lift(P, DZ_LIFT_AUTO); }), "");
+        ASSERT_EQ(series.rc, DZ_OK) << "case " << s;
+        ASSERT_EQ(aut.rc, DZ_OK) << "case " << s;
+        EXPECT_EQ(aut.L, series.L) << "case " << s;
+        EXPECT_EQ(aut.Lx, series.Lx) << "case " << s;
+        EXPECT_EQ(aut.Ly, series.Ly) << "case " << s;
+        for (int k = 0; k < c.n; k++)
+            EXPECT_TRUE(proportional(aut.L.data() + (int64_t)k * (P.dx + 1) * (P.dy + 1), P.dx, P.truth[(size_t)k], c.p))
+                << "factor " << k << " of case " << s;
+    }
+}
+
+// A content of A in x (a polynomial in y) with images of equal degrees: the automatic
+// choice puts it into factor 0, as the series road does.
+TEST(SafeLift, AutomaticCubicPutsTheContentIntoTheFirstFactor) {
+    const int64_t p = 1000003;
+    for (uint64_t seed : {78u, 79u}) {
+        Problem P = unequal_problem({8, 8}, 16, false, 5, p, seed);
+        Bivar content(0, 2); // y^2 + 7y + 3
+        content.at(0, 0) = 3;
+        content.at(0, 1) = 7;
+        content.at(0, 2) = 1;
+        P.truth[0] = lifttest::bmul(P.truth[0], content, p);
+        Bivar a = lifttest::product(P.truth, p);
+        P.A = a.c;
+        P.dx = a.dx;
+        P.dy = a.dy;
+        const LiftResult series = run_lift(P, DZ_LIFT_SERIES);
+        LiftResult aut;
+        EXPECT_EQ(dztest::capture_here([&] { aut = run_lift(P, DZ_LIFT_AUTO); }), "");
+        ASSERT_EQ(series.rc, DZ_OK);
+        ASSERT_EQ(aut.rc, DZ_OK);
+        EXPECT_EQ(aut.L, series.L);
+        EXPECT_EQ(aut.Ly, series.Ly);
+        EXPECT_TRUE(proportional(aut.L.data(), P.dx, P.truth[0], p));
+        EXPECT_EQ(aut.Ly[0], 18);
+    }
+}
+
+// Where the cubic lifting does not apply (p <= m) or finds nothing, the automatic choice
+// gives the series road's code and factors, and prints nothing; so does DZ_LIFT_CUBIC.
+TEST(SafeLift, AutomaticCubicFailuresGiveTheSeriesRoadsCode) {
+    // Three images of degree 3 modulo 7: dx = 9, m = dx + 1 = 10 >= p.
+    for (uint64_t seed = 300; seed < 340; seed++) {
+        Problem P = unequal_problem({3, 3, 3}, 1, false, 2, 7, seed);
+        const LiftResult series = run_lift(P, DZ_LIFT_SERIES);
+        LiftResult aut;
+        EXPECT_EQ(dztest::capture_here([&] { aut = run_lift(P, DZ_LIFT_AUTO); }), "");
+        EXPECT_EQ(aut.rc, series.rc) << seed;
+        EXPECT_EQ(aut.L, series.L) << seed;
+    }
+    // Not a factorisation: A spoiled by a term, with a leading coefficient in y (the last
+    // case large enough for the cubic lifting).
+    uint64_t s = 500;
+    std::vector<LiftCase> spoiled(std::begin(lift_cases), std::end(lift_cases));
+    spoiled.push_back({2, 4, 32, false, 5, 1000003, DZ_LIFT_AUTO});
+    for (const LiftCase &c : spoiled) {
+        if (c.monic || c.n < 2) continue;
+        Problem P = make_problem(c.n, c.dfx, c.dfy, false, c.alpha, c.p, s++);
+        P.A[0] = subm(P.A[0], mulm(5, P.alpha, P.p), P.p);
+        P.A[(size_t)P.dx + 1] = addm(P.A[(size_t)P.dx + 1], 5, P.p);
+        for (int alg : {DZ_LIFT_AUTO, DZ_LIFT_SERIES, DZ_LIFT_CUBIC}) {
+            LiftResult r;
+            EXPECT_EQ(dztest::capture_here([&] { r = run_lift(P, alg); }), "") << alg;
+            EXPECT_EQ(r.rc, DZ_ENOLIFT) << "algorithm " << alg << " case " << s;
+        }
+    }
+}
+
+// The silencing scope: only the thread that sets it stops printing, scopes nest, and the
+// words are the same once it ends.
+TEST(SafeLift, MessagesAreSilencedOnTheThreadThatAsks) {
+    EXPECT_FALSE(dz::messages_silenced());
+    const std::string out = dztest::capture_here([] {
+        dz::message("one %d\n", 1);
+        {
+            dz::MessageSilence quiet;
+            dz::message("hidden\n");
+            {
+                dz::MessageSilence again;
+                dz::message("hidden\n");
+            }
+            EXPECT_TRUE(dz::messages_silenced());
+            dz::message("hidden\n");
+            std::thread other([] {
+                EXPECT_FALSE(dz::messages_silenced());
+                dz::message("other\n");
+            });
+            other.join();
+        }
+        dz::message("two\n");
+    });
+    EXPECT_EQ(out, "one 1\nother\ntwo\n");
+    EXPECT_FALSE(dz::messages_silenced());
 }
 
 } // namespace

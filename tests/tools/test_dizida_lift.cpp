@@ -613,3 +613,63 @@ TEST(DizidaLift, OutOfMemoryLeavesStandardOutputEmpty) {
     unlink(err.c_str());
 #endif
 }
+
+// --threads: the cubic lifting on 1, 2 and all cores gives the same factors and report
+// (the times aside), for monic problems, leading coefficients in y and files; a problem
+// of 4 factors of degree 32 is large enough for the library to start a team.
+TEST(DizidaLift, ThreadsGiveTheSameFactors) {
+    const std::vector<std::vector<std::string>> problems = {
+        {"--n", "4", "--dfx", "32", "--dfy", "32"},
+        {"--generator", "lc", "--n", "3", "--dfx", "20", "--dfy", "12", "--p", "1000003"},
+        {"--n", "2", "--dfx", "2", "--dfy", "1", "--p", "101"},
+    };
+    for (const std::vector<std::string> &pb : problems) {
+        std::vector<std::string> base = pb;
+        for (const char *a : {"--algo", "cubic", "--print"}) base.push_back(a);
+        ToolRun one = run_tool(base);
+        ASSERT_EQ(one.status, 0) << pb[1] << "\n" << one.out << one.err;
+        for (const char *t : {"1", "2", "0"}) {
+            std::vector<std::string> args = base;
+            args.push_back("--threads");
+            args.push_back(t);
+            ToolRun r = run_tool(args);
+            EXPECT_EQ(r.status, 0) << t << "\n" << r.out << r.err;
+            EXPECT_EQ(statements(r.out), statements(one.out)) << t;
+            EXPECT_EQ(count(r.out, "verified"), 1) << r.out;
+            EXPECT_EQ(r.err, "");
+            // The same problem read back lifts to the same factors, which it compares.
+            ToolRun back = run_input(statements(one.out), {"--threads", t});
+            EXPECT_EQ(back.status, 0) << back.out << back.err;
+            EXPECT_NE(back.out.find("# factors:  the same as those given in the input"), std::string::npos) << back.out;
+        }
+    }
+    // A problem without a factorisation fails with the library's same message.
+    const char *none = "p := 101; alpha := 1; A := x^2 - y; F := [x - 1, x + 1];";
+    ToolRun f1 = run_input(none), f2 = run_input(none, {"--threads", "2"});
+    EXPECT_EQ(f1.status, 1);
+    EXPECT_EQ(f2.status, 1);
+    const size_t at1 = f1.out.find(" returned -1: "), at2 = f2.out.find(" returned -1: ");
+    ASSERT_NE(at1, std::string::npos) << f1.out;
+    ASSERT_NE(at2, std::string::npos) << f2.out;
+    EXPECT_NE(f2.out.find("HenselLiftCubicThreads returned -1: "), std::string::npos) << f2.out;
+    EXPECT_EQ(f1.out.substr(at1, f1.out.find('\n', at1) - at1), f2.out.substr(at2, f2.out.find('\n', at2) - at2));
+}
+
+TEST(DizidaLift, ThreadsInJsonHelpAndBadValues) {
+    ToolRun h = run_tool({"--help"});
+    EXPECT_NE(h.out.find("--threads N"), std::string::npos);
+    const char *text = "p := 101; alpha := 3; A := x^2*y + x; F := [3*x + 1, x];";
+    ToolRun d = run_input(text, {"--json"}), two = run_input(text, {"--json", "--threads", "2"});
+    EXPECT_EQ(json_query(d.out, "d[\"threads\"], d[\"factors\"]"), "1 [[[1, 1, 1], [1, 0, 0]], [[1, 1, 0]]]\n");
+    EXPECT_EQ(json_query(two.out, "d[\"threads\"], d[\"factors\"]"), "2 [[[1, 1, 1], [1, 0, 0]], [[1, 1, 0]]]\n");
+    ToolRun all = run_input(text, {"--json", "--threads", "0"});
+    EXPECT_EQ(json_query(all.out, "d[\"threads\"] >= 1"), "True\n");
+    for (const char *bad : {"-1", "x", "1025", "", "2.5"}) {
+        ToolRun r = run_tool({"--threads", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find(std::string("--threads: expected an integer from 0 to 1024, got '") + bad + "'"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
