@@ -227,20 +227,25 @@ bool Recombiner::logderivative() {
         take_rest();
         return true;
     }
-    // Every part but the last is checked by division; the last one is the quotient.
+    // Each part gives a candidate; together they must multiply to rest (up to a constant:
+    // rest and the candidates are primitive), which one product checks exactly.
     std::vector<std::vector<int>> parts((size_t)dim);
     for (int c = 0; c < r; c++) parts[(size_t)owner[(size_t)c]].push_back(left[(size_t)c]);
-    BPoly save_rest = rest;
-    std::vector<int> save_left = left;
-    size_t save_found = found.size();
-    for (int k = 0; k + 1 < dim; k++)
-        if (!try_subset(parts[(size_t)k])) {
-            rest = save_rest;
-            left = save_left;
-            found.resize(save_found);
-            return false;
-        }
-    take_rest();
+    std::vector<BPoly> cand;
+    BPoly prod;
+    for (int k = 0; k < dim; k++) {
+        cand.push_back(candidate(parts[(size_t)k]));
+        if (cand.back().dx < 1) return false;
+        prod = k == 0 ? cand.back() : bmul(prod, cand.back(), p);
+        if (prod.dx > rest.dx || prod.dy > rest.dy) return false;
+    }
+    BPoly a = rest;
+    bnormalise(a, p);
+    bnormalise(prod, p);
+    if (!(a == prod)) return false;
+    for (auto &g : cand) found.push_back(g);
+    left.clear();
+    rest = BPoly();
     return true;
 }
 
