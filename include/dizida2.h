@@ -448,6 +448,42 @@ __extension__ DZ_API unsigned __int128 mulmod128i(uint64_t a0, uint64_t a1, uint
  * Univariate factorisation
  * ====================================================================== */
 
+/* Factorisation of a univariate polynomial modulo a prime p (2 <= p < 2^63; p must be prime).
+ * A has dA + 1 coefficients, reduced; leading zeros are trimmed first. Output lists hold
+ * polynomials one after another, each as D[i] + 1 coefficients low to high, leading 1
+ * included: factor i starts at F + sum_{j<i} (D[j] + 1). Since the degrees add up to at most
+ * dA, F needs 2*dA words and D, E dA entries (dA >= 1). The zero polynomial (dA < 0 after
+ * trimming) gives r = 0, *c = 0; a constant gives r = 0, *c = A[0]. Nothing is kept between
+ * calls, no global state is read or written (thread-safe); temporaries are allocated inside
+ * (out of memory stops the process). docs/factor.md describes the routines. */
+
+/* A = c * prod f_i^{e_i}: returns r, the number of distinct monic irreducible factors f_i, in
+ * canonical order: increasing degree, then coefficients compared from x^(d-1) down to x^0 as
+ * integers in [0, p) (smaller first). c (the leading coefficient) in *c; D[i] = deg f_i,
+ * E[i] = e_i. seed: the random choices of the equal-degree splitting come from this seed only,
+ * so a run is reproducible; the result is the same for every seed. Returns -1 only if a
+ * splitting failed 200 draws in a row (p not prime; for a prime the odds are below 2^-200). */
+DZ_API int polfactor64s(const int64_t *A, int dA, int64_t *c, int64_t *F, int *D, int *E,
+                        uint64_t seed, int64_t p);
+/* Squarefree decomposition A = c * prod s_i^{E[i]}: the s_i monic, squarefree, pairwise
+ * coprime, of degree >= 1, in increasing order of E[i] (all E[i] distinct). Layout and sizes
+ * as polfactor64s; returns the number of parts. Valid in every characteristic (p-th powers
+ * such as x^p - a or f(x^p) included). */
+DZ_API int polsqrfree64s(const int64_t *A, int dA, int64_t *c, int64_t *F, int *D, int *E, int64_t p);
+/* Distinct-degree classes of a squarefree A (made monic): part i, of degree D[i], is the
+ * product of all irreducible factors of A of degree K[i]; K increases. Layout and sizes as
+ * polfactor64s (K in place of E); returns the number of parts (0 for dA < 1). For an A that
+ * is not squarefree the result is not meaningful. */
+DZ_API int polddf64s(const int64_t *A, int dA, int64_t *F, int *D, int *K, int64_t p);
+/* The dA/k monic irreducible factors of a squarefree A (made monic) whose factors all have
+ * degree k, into F (k + 1 words each, canonical order); returns their number, or -1 when
+ * k < 1, dA < 1, k does not divide dA, or a part would not split in 200 draws (A not such a
+ * product). Random draws from seed only. F needs (dA/k)*(k+1) words. */
+DZ_API int polsplitdeg64s(const int64_t *A, int dA, int k, int64_t *F, uint64_t seed, int64_t p);
+/* 1 when A is irreducible modulo p (degree >= 1, no proper factor), 0 otherwise (zero and
+ * constants included). */
+DZ_API int polirreducible64s(const int64_t *A, int dA, int64_t p);
+
 /* ======================================================================
  * Lifting of images of unequal degrees, and bivariate factorisation
  * ====================================================================== */

@@ -1,0 +1,166 @@
+// ddf_bsgs.cpp: distinct-degree factorisation by baby steps and giant steps, for large
+// degrees. With l about sqrt(n/2), the baby steps b_i = x^(p^i) (i = 0 .. l) and the giant
+// steps G_j = x^(p^(l j)) are all made by Brent-Kung composition (with x^p, then with b_l).
+// An irreducible factor of degree d divides G_j - b_i exactly when d divides lj - i, so the
+// product I_j = prod_{i<l} (G_j - b_i) collects, once the lower degrees are split off, the
+// factors of degrees l(j-1)+1 .. lj; gcd(f*, I_j) takes them all at once and gcds with the
+// single G_j - b_i sort them by degree. The walk stops once the part f* left has degree
+// below twice the next degree to look at (it is then irreducible), and the arithmetic moves
+// to f* when it has lost a third of the modulus' degree.
+#include <math.h>
+
+#include "factor/factor_internal.h"
+
+namespace dz::factor {
+
+namespace {
+
+// Table size for `count` compositions modulo a degree-n modulus: m mulmods to build the table
+// against about count*n/m in the Horner steps.
+int table_size(int n, int count) {
+    int m = (int)ceil(sqrt((double)n * (count > 1 ? count : 1)));
+    return m < 1 ? 1 : (m > n ? n : m);
+}
+
+struct Bsgs {
+    int64_t p;
+    Buf f;       // f*, monic, degree n
+    int n = 0;
+    Buf mf;      // modulus of M, a multiple of f*, degree nm
+    int nm = 0;
+    ModF M;
+    int l = 1;
+    Buf B;       // b_0 .. b_l, stride nm
+    Compose CG;  // composition with b_l
+    bool have_giant = false;
+    Buf Gj, I, t, G, q;
+
+    Bsgs(const int64_t *A, int dA, const int64_t *h, int64_t mod) : p(mod) {
+        f = copy(A, dA);
+        n = nm = dA;
+        mf = copy(A, dA);
+        M.init(mf.a, nm, p);
+        l = (int)ceil(sqrt(dA / 2.0));
+        if (l < 1) l = 1;
+        B.reset((int64_t)(l + 1) * nm);
+        if (nm > 1) B[1] = 1; else B[0] = sub_mod(0, A[0], p); // b_0 = x mod f
+        memcpy(B.a + nm, h, (size_t)nm * sizeof(int64_t));
+        if (l > 1) {
+            Compose CB;
+            CB.init(M, h, table_size(nm, l - 1));
+            for (int i = 2; i <= l; i++) CB.apply(B.a + (int64_t)(i - 1) * nm, B.a + (int64_t)i * nm);
+        }
+        Gj = copy(B.a + (int64_t)l * nm, nm - 1, nm);
+        I.reset(nm);
+        t.reset(nm + 1);
+    }
+
+    int64_t *b(int i) { return B.a + (int64_t)i * nm; }
+
+    // t = (X - Y) mod f*, degree returned.
+    int diff_mod_f(const int64_t *X, const int64_t *Y) {
+        for (int k = 0; k < nm; k++) t[k] = sub_mod(X[k], Y[k], p);
+        int d = trim_degree(t.a, nm - 1);
+        if (d >= n) d = poldiv64s(t.a, f.a, d, n, p);
+        return d;
+    }
+
+    // gcd(f*, I_j): the product of the factors of degrees l(j-1)+1 .. lj; degree returned, in G.
+    int coarse() {
+        memset(I.a, 0, (size_t)nm * sizeof(int64_t));
+        I[0] = 1;
+        for (int i = 0; i < l; i++) {
+            for (int k = 0; k < nm; k++) t[k] = sub_mod(Gj[k], b(i)[k], p);
+            M.mul(I.a, t.a, I.a);
+        }
+        memcpy(t.a, I.a, (size_t)nm * sizeof(int64_t));
+        int d = trim_degree(t.a, nm - 1);
+        if (d >= n) d = poldiv64s(t.a, f.a, d, n, p);
+        return gcd(f.a, n, t.a, d, G, p);
+    }
+
+    // Splits g = G (degree dg, a product of factors of degrees l(j-1)+1 .. lj) by degree
+    // into L, in increasing degree, and removes it from f*.
+    void fine(int j, int dg, FactorList &L) {
+        n = divexact(f.a, n, G.a, dg, q, p);
+        f = std::move(q);
+        Buf g = std::move(G);
+        for (int i = l - 1; dg > 0; i--) {
+            const int deg = l * j - i;
+            // What is left has factors of degree deg and above only.
+            if (i == 0 || dg == deg) {
+                L.push(std::move(g), dg, deg);
+                return;
+            }
+            if (dg < 2 * deg) {
+                L.push(std::move(g), dg, dg);
+                return;
+            }
+            // gcd(g, (G_j - b_i) mod g): the factors of degree exactly deg
+            for (int k = 0; k < nm; k++) t[k] = sub_mod(Gj[k], b(i)[k], p);
+            int d = trim_degree(t.a, nm - 1);
+            if (d >= dg) d = poldiv64s(t.a, g.a, d, dg, p);
+            Buf c;
+            const int dc = gcd(g.a, dg, t.a, d, c, p);
+            if (dc > 0) {
+                Buf r;
+                dg = divexact(g.a, dg, c.a, dc, r, p);
+                g = std::move(r);
+                L.push(std::move(c), dc, deg);
+            }
+        }
+    }
+
+    // Moves the arithmetic to f* when it is much smaller than the modulus.
+    void maybe_shrink() {
+        if (n < 1 || 3 * n > 2 * nm) return;
+        Buf nb((int64_t)(l + 1) * n);
+        for (int i = 0; i <= l; i++) reduce_into(b(i), nb.a + (int64_t)i * n);
+        Buf ng(n);
+        reduce_into(Gj.a, ng.a);
+        B = std::move(nb);
+        Gj = std::move(ng);
+        mf = copy(f.a, n);
+        nm = n;
+        M.init(mf.a, nm, p);
+        I.reset(nm);
+        t.reset(nm + 1);
+        have_giant = false;
+    }
+
+    // R (n words) = X (nm words) mod f*.
+    void reduce_into(const int64_t *X, int64_t *R) {
+        Buf w = copy(X, nm - 1, nm);
+        int d = trim_degree(w.a, nm - 1);
+        if (d >= n) d = poldiv64s(w.a, f.a, d, n, p);
+        for (int k = 0; k < n; k++) R[k] = k <= d ? w[k] : 0;
+    }
+
+    void next_giant(int remaining) {
+        if (!have_giant) {
+            CG.init(M, b(l), table_size(nm, remaining));
+            have_giant = true;
+        }
+        CG.apply(Gj.a, Gj.a);
+    }
+};
+
+} // namespace
+
+int ddf_bsgs(const int64_t *A, int dA, const int64_t *h, FactorList *L, int64_t p) {
+    Bsgs s(A, dA, h, p);
+    for (int j = 1;; j++) {
+        const int lo = s.l * (j - 1) + 1;
+        if (2 * lo > s.n) break;
+        if (j > 1) s.next_giant((s.n / 2 - lo) / s.l + 1);
+        const int dg = s.coarse();
+        if (dg <= 0) continue;
+        if (L == nullptr) return dg < s.n ? 1 : 0;
+        s.fine(j, dg, *L);
+        s.maybe_shrink();
+    }
+    if (L != nullptr && s.n > 0) L->push(std::move(s.f), s.n, s.n);
+    return 0;
+}
+
+} // namespace dz::factor

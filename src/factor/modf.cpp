@@ -1,0 +1,232 @@
+// modf.cpp: arithmetic modulo a monic polynomial for the factorisation (products reduced by
+// the schoolbook division or by the Newton inverse of the reversed modulus, powers of x),
+// Brent-Kung composition with a fixed polynomial, the trimmed gcd and exact-division helpers,
+// the factor list and its canonical order.
+#include <algorithm>
+#include <new>
+
+#include "factor/factor_internal.h"
+#include "internal/fatal.h"
+
+namespace dz::factor {
+
+namespace {
+
+// From this degree of the modulus on, the reduction goes through the Newton inverse (two
+// products) instead of the schoolbook division (n^2 steps).
+constexpr int kNewtonMinWide = 40, kNewtonMinNarrow = 120;
+
+// G = 1 / S mod x^len for a series S with S[0] = 1 (S has at least len words, zero-padded).
+void series_inverse(const int64_t *S, int len, int64_t *G, int64_t p) {
+    G[0] = 1;
+    Buf t(2 * (int64_t)len + 2), u(len + 1);
+    for (int k = 1; k < len;) {
+        const int k2 = std::min(2 * k, len);
+        // t = S*G mod x^k2 equals 1 + x^k*(something); G += x^k * G*(-something) mod x^k2.
+        const int dS = trim_degree(S, k2 - 1), dG = trim_degree(G, k - 1);
+        int dt = polmul64s(S, G, t.a, dS, dG, p);
+        const int h = k2 - k;
+        for (int i = 0; i < h; i++) u[i] = (k + i <= dt) ? neg_mod(t[k + i], p) : 0;
+        int du = trim_degree(u.a, h - 1);
+        int dv = polmul64s(G, u.a, t.a, dG, du, p);
+        for (int i = 0; i < h; i++) G[k + i] = i <= dv ? t[i] : 0;
+        k = k2;
+    }
+}
+
+} // namespace
+
+void ModF::init(const int64_t *F, int deg, int64_t mod) {
+    f = F;
+    n = deg;
+    p = mod;
+    r = recip1(mod);
+    w.reset(2 * (int64_t)n + 2);
+    newton = n >= (p <= 0x7FFFFFFF ? kNewtonMinNarrow : kNewtonMinWide);
+    if (!newton) return;
+    frev.reset(n + 1);
+    for (int i = 0; i <= n; i++) frev[i] = f[n - i];
+    finv.reset(n);
+    series_inverse(frev.a, n - 1, finv.a, p);
+    w2.reset(2 * (int64_t)n + 2);
+}
+
+void ModF::reduce(int64_t *W, int d, int64_t *R) {
+    if (d < n) {
+        for (int i = 0; i < n; i++) R[i] = i <= d ? W[i] : 0;
+        return;
+    }
+    if (!newton) {
+        poldiv64s(W, f, d, n, p);
+        memmove(R, W, (size_t)n * sizeof(int64_t));
+        return;
+    }
+    // Quotient of degree e = d - n: rev(q) = rev(W)[0 .. e] * finv mod x^(e+1).
+    const int e = d - n;
+    int64_t *rq = w2.a;
+    for (int i = 0; i <= e; i++) rq[i] = W[d - i];
+    int drq = trim_degree(rq, e);
+    int dq = polmul64s(rq, finv.a, rq, drq, trim_degree(finv.a, e), p);
+    for (int i = dq + 1; i <= e; i++) rq[i] = 0;
+    std::reverse(rq, rq + e + 1);
+    // R = W - q*f, low n words only.
+    int dqf = polmul64s(rq, f, rq, trim_degree(rq, e), n, p);
+    for (int i = 0; i < n; i++) R[i] = sub_mod(W[i], i <= dqf ? rq[i] : 0, p);
+}
+
+void ModF::mul(const int64_t *A, const int64_t *B, int64_t *R) {
+    const int dA = trim_degree(A, n - 1), dB = trim_degree(B, n - 1);
+    const int d = dA == dB && A == B ? polsqr64s(A, w.a, dA, p) : polmul64s(A, B, w.a, dA, dB, p);
+    reduce(w.a, d, R);
+}
+
+void ModF::sqr(const int64_t *A, int64_t *R) {
+    const int dA = trim_degree(A, n - 1);
+    reduce(w.a, polsqr64s(A, w.a, dA, p), R);
+}
+
+void ModF::pow(const int64_t *A, uint64_t e, int64_t *R) {
+    for (int i = 0; i < n; i++) R[i] = 0;
+    R[0] = 1;
+    if (e == 0) return;
+    const int t = 63 - __builtin_clzll(e);
+    memcpy(R, A, (size_t)n * sizeof(int64_t));
+    for (int i = t - 1; i >= 0; i--) {
+        sqr(R, R);
+        if ((e >> i) & 1) mul(R, A, R);
+    }
+}
+
+void ModF::mulx(int64_t *R) {
+    const int64_t top = R[n - 1];
+    memmove(R + 1, R, (size_t)(n - 1) * sizeof(int64_t));
+    R[0] = 0;
+    if (top == 0) return;
+    const uint64_t ts = rec_shift(top, r);
+    for (int j = 0; j < n; j++) R[j] = sub_mod(R[j], mulrec_shifted(f[j], ts, r), p);
+}
+
+void ModF::x_pow(uint64_t e, int64_t *R) {
+    for (int i = 0; i < n; i++) R[i] = 0;
+    R[0] = 1;
+    if (e == 0) return;
+    const int t = 63 - __builtin_clzll(e);
+    for (int i = t; i >= 0; i--) {
+        if (i != t) sqr(R, R);
+        if ((e >> i) & 1) mulx(R);
+    }
+}
+
+void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
+    M = &mod;
+    const int n = mod.n;
+    m = blocks_hint > 0 ? blocks_hint : 1;
+    if (m > n) m = n;
+    T.reset((int64_t)n * m);
+    H.reset(n);
+    acc.reset(n);
+    blk.reset(n);
+    Buf cur(n);
+    cur[0] = 1;
+    for (int j = 0; j < m; j++) {
+        for (int t = 0; t < n; t++) T[(int64_t)t * m + j] = cur[t];
+        mod.mul(cur.a, h, cur.a);
+    }
+    memcpy(H.a, cur.a, (size_t)n * sizeof(int64_t));
+}
+
+void Compose::apply(const int64_t *g, int64_t *R) {
+    const int n = M->n;
+    const int64_t p = M->p;
+    const int dg = trim_degree(g, n - 1);
+    if (dg < 0) {
+        for (int i = 0; i < n; i++) R[i] = 0;
+        return;
+    }
+    const int K = dg / m + 1;
+    for (int k = K - 1; k >= 0; k--) {
+        const int64_t *gk = g + (int64_t)k * m;
+        const int len = std::min(m, dg - k * m + 1);
+        for (int t = 0; t < n; t++) {
+            const int64_t *row = T.a + (int64_t)t * m;
+            CarryAcc a0, a1;
+            int j = 0;
+            for (; j + 2 <= len; j += 2) {
+                a0.add(gk[j], row[j]);
+                a1.add(gk[j + 1], row[j + 1]);
+            }
+            if (j < len) a0.add(gk[j], row[j]);
+            a0.merge(a1);
+            blk[t] = a0.reduce((uint64_t)p, M->r);
+        }
+        if (k == K - 1) {
+            memcpy(acc.a, blk.a, (size_t)n * sizeof(int64_t));
+        } else {
+            M->mul(acc.a, H.a, acc.a);
+            for (int t = 0; t < n; t++) acc[t] = add_mod(acc[t], blk[t], p);
+        }
+    }
+    memcpy(R, acc.a, (size_t)n * sizeof(int64_t));
+}
+
+Buf copy(const int64_t *A, int d, int64_t len) {
+    Buf B(std::max<int64_t>(len, d + 1));
+    if (d >= 0) memcpy(B.a, A, (size_t)(d + 1) * sizeof(int64_t));
+    return B;
+}
+
+int gcd(const int64_t *A, int dA, const int64_t *B, int dB, Buf &G, int64_t p) {
+    if (dA < 0 && dB < 0) {
+        G.reset(1);
+        return -1;
+    }
+    if (dA < 0 || dB < 0) {
+        const int64_t *S = dA < 0 ? B : A;
+        const int dS = dA < 0 ? dB : dA;
+        G = copy(S, dS);
+        monic64s(G.a, dS, p);
+        return dS;
+    }
+    Buf a = copy(A, dA), b = copy(B, dB);
+    int dg = polgcd64s(a.a, b.a, dA, dB, p);
+    G = std::move(a);
+    return dg;
+}
+
+int divexact(const int64_t *A, int dA, const int64_t *B, int dB, Buf &Q, int64_t p) {
+    Buf a = copy(A, dA);
+    poldiv64s(a.a, B, dA, dB, p);
+    Q = copy(a.a + dB, dA - dB);
+    return dA - dB;
+}
+
+FactorList::FactorList(int capacity) {
+    cap = capacity > 0 ? capacity : 1;
+    v = static_cast<Factor *>(malloc((size_t)cap * sizeof(Factor)));
+    if (v == nullptr) fatal("out of memory");
+    for (int i = 0; i < cap; i++) new (v + i) Factor();
+}
+
+FactorList::~FactorList() {
+    for (int i = 0; i < cap; i++) v[i].~Factor();
+    free(v);
+}
+
+void FactorList::push(Buf &&c, int d, int e) {
+    if (len == cap) fatal("failure");
+    v[len].c = std::move(c);
+    v[len].d = d;
+    v[len].e = e;
+    len++;
+}
+
+void canonical_sort(FactorList &L) {
+    std::sort(L.v, L.v + L.len, [](const Factor &a, const Factor &b) {
+        if (a.d != b.d) return a.d < b.d;
+        for (int i = a.d - 1; i >= 0; i--)
+            if (a.c[i] != b.c[i]) return (uint64_t)a.c[i] < (uint64_t)b.c[i];
+        return a.e < b.e;
+    });
+}
+
+} // namespace dz::factor
