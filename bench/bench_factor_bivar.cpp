@@ -1,8 +1,8 @@
 // bench_factor_bivar.cpp: the bivariate factorisation polfactorbivar64s against FLINT's
 // nmod_mpoly_factor on the same polynomials: products of n random dense factors whose
 // degrees in x and y are drawn in [3d/4, d], every other one with a leading coefficient in
-// x that depends on y, at p = 1000003, 2^31 - 1 and 2^62 - 57. The Repeated runs square
-// the first factor. Conversion into FLINT's format is outside the timed region.
+// x that depends on y (LcY) or all monic in x (Monic), at p = 1000003, 2^31 - 1 and
+// 2^62 - 57. The Repeated runs square the first factor of the LcY products. Conversion into FLINT's format is outside the timed region.
 #include <benchmark/benchmark.h>
 
 #include <flint/nmod_mpoly.h>
@@ -45,9 +45,12 @@ Bivar mul(const Bivar &a, const Bivar &b, int64_t p) {
     return r;
 }
 
-const Bivar &problem(int n, int d, int64_t p, bool repeated) {
-    static std::map<std::tuple<int, int, int64_t, bool>, Bivar> cache;
-    auto key = std::make_tuple(n, d, p, repeated);
+// kind 0: every factor monic in x; 1: every other factor with a leading coefficient in x
+// that depends on y; 2: as 1 with the first factor squared.
+const Bivar &problem(int n, int d, int64_t p, int kind) {
+    static std::map<std::tuple<int, int, int64_t, int>, Bivar> cache;
+    bool repeated = kind == 2;
+    auto key = std::make_tuple(n, d, p, kind);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     std::mt19937_64 g(1000 * (uint64_t)n + (uint64_t)d);
@@ -60,7 +63,7 @@ const Bivar &problem(int n, int d, int64_t p, bool repeated) {
         f.dy = (int)(3 * d / 4 + g() % (uint64_t)(d - 3 * d / 4 + 1));
         f.c.resize((size_t)(f.dx + 1) * (size_t)(f.dy + 1));
         for (auto &v : f.c) v = (int64_t)(g() % (uint64_t)p);
-        if (k % 2 == 0)
+        if (kind == 0 || k % 2 == 0)
             for (int j = 1; j <= f.dy; j++) f.c[(size_t)j * (size_t)(f.dx + 1) + (size_t)f.dx] = 0;
         f.c[(size_t)f.dx] = 1;
         A = mul(A, f, p);
@@ -70,9 +73,9 @@ const Bivar &problem(int n, int d, int64_t p, bool repeated) {
     return cache[key] = A;
 }
 
-void run_ours(benchmark::State &st, int64_t p, bool repeated) {
+void run_ours(benchmark::State &st, int64_t p, int kind) {
     int n = (int)st.range(0), d = (int)st.range(1);
-    const Bivar &A = problem(n, d, p, repeated);
+    const Bivar &A = problem(n, d, p, kind);
     std::vector<int64_t> F((size_t)(A.dx + 1) * (size_t)(A.dy + 1) + (size_t)(A.dx + A.dy));
     std::vector<int> DX((size_t)(A.dx + A.dy)), DY(DX.size()), E(DX.size());
     double T[6] = {0}, S[4] = {0};
@@ -91,9 +94,9 @@ void run_ours(benchmark::State &st, int64_t p, bool repeated) {
     st.counters["recomb_ms"] = 1e3 * S[3] / it;
 }
 
-void run_flint(benchmark::State &st, int64_t p, bool repeated) {
+void run_flint(benchmark::State &st, int64_t p, int kind) {
     int n = (int)st.range(0), d = (int)st.range(1);
-    const Bivar &A = problem(n, d, p, repeated);
+    const Bivar &A = problem(n, d, p, kind);
     nmod_mpoly_ctx_t ctx;
     nmod_mpoly_ctx_init(ctx, 2, ORD_LEX, (mp_limb_t)p);
     nmod_mpoly_t a;
@@ -128,10 +131,11 @@ void shapes(benchmark::internal::Benchmark *b) {
 
 void register_all() {
     for (int64_t p : kPrimes)
-        for (bool rep : {false, true}) {
-            std::string tag = std::string(rep ? "Repeated" : "Distinct") + "/p=" + std::to_string(p);
-            benchmark::RegisterBenchmark(("Ours/" + tag).c_str(), run_ours, p, rep)->Apply(shapes);
-            benchmark::RegisterBenchmark(("Flint/" + tag).c_str(), run_flint, p, rep)->Apply(shapes);
+        for (int kind : {0, 1, 2}) {
+            const char *names[] = {"Monic", "LcY", "Repeated"};
+            std::string tag = std::string(names[kind]) + "/p=" + std::to_string(p);
+            benchmark::RegisterBenchmark(("Ours/" + tag).c_str(), run_ours, p, kind)->Apply(shapes);
+            benchmark::RegisterBenchmark(("Flint/" + tag).c_str(), run_flint, p, kind)->Apply(shapes);
         }
 }
 

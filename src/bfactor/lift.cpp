@@ -60,6 +60,28 @@ Poly series_inverse(const Poly &a, int n, int64_t p) {
 
 } // namespace
 
+BPoly bmul_trunc(const BPoly &a, const BPoly &b, int s, int64_t p) {
+    if (a.zero() || b.zero()) return BPoly();
+    BPoly c(a.dx + b.dx, s - 1);
+    std::vector<const int64_t *> X, Y;
+    int w = c.dx + 1;
+    for (int k = 0; k < s; k++) {
+        X.clear();
+        Y.clear();
+        for (int m = std::max(0, k - b.dy); m <= std::min(k, a.dy); m++) {
+            X.push_back(a.c.data() + (size_t)m * (size_t)(a.dx + 1));
+            Y.push_back(b.c.data() + (size_t)(k - m) * (size_t)(b.dx + 1));
+        }
+        if (X.empty()) continue;
+        if (p < ((int64_t)1 << 32))
+            convolve_rows<true>(X, a.dx + 1, Y, b.dx + 1, c.c.data() + (size_t)k * (size_t)w, w, p);
+        else
+            convolve_rows<false>(X, a.dx + 1, Y, b.dx + 1, c.c.data() + (size_t)k * (size_t)w, w, p);
+    }
+    btrim(c);
+    return c;
+}
+
 bool SeriesLift::init(const BPoly &B_, const std::vector<Poly> &f, int64_t p_) {
     p = p_;
     B = B_;

@@ -45,21 +45,18 @@ struct Recombiner {
 
 BPoly Recombiner::candidate(const std::vector<int> &T) const {
     int s = rest.dy + 1;
-    // Series in y with polynomial coefficients in x, truncated to s rows.
-    Poly l = bcol(rest, rest.dx);
-    BPoly acc(0, s - 1);
-    for (int j = 0; j < s && j < (int)l.size(); j++) acc.at(0, j) = l[(size_t)j];
+    // The product of the local factors of T, truncated to s rows, then times lc_x(rest).
+    BPoly acc;
     for (int i : T) {
         int di = S.d[(size_t)i];
-        BPoly f(di, s - 1);
-        for (int k = 0; k < s && k < S.sigma; k++) std::copy(S.row(i, k), S.row(i, k) + di + 1, &f.at(0, k));
-        BPoly pr = bmul(acc, f, p);
-        BPoly t(acc.dx + di, s - 1);
-        for (int k = 0; k < s && k <= pr.dy; k++)
-            for (int c = 0; c <= pr.dx; c++) t.at(c, k) = pr.at(c, k);
-        acc = std::move(t);
+        BPoly f(di, std::min(s, S.sigma) - 1);
+        for (int k = 0; k <= f.dy; k++) std::copy(S.row(i, k), S.row(i, k) + di + 1, &f.at(0, k));
+        acc = acc.zero() ? f : bmul_trunc(acc, f, s, p);
     }
-    btrim(acc);
+    Poly l = bcol(rest, rest.dx);
+    BPoly lc(0, deg(l));
+    std::copy(l.begin(), l.end(), lc.c.begin());
+    acc = bmul_trunc(acc, lc, s, p);
     return bprimitive_x(acc, p);
 }
 
