@@ -30,8 +30,14 @@ struct Recombiner {
     Rand *rnd;
     Phases *ph;
 
-    // lc_x(rest) * prod_{i in T} F_i mod y^(rest.dy + 1), primitive in x.
-    BPoly candidate(const std::vector<int> &T) const;
+    // lc_x(rest) * prod_{i in T} F_i mod y^s (s = rest.dy + 1 by default), primitive in x.
+    BPoly candidate(const std::vector<int> &T, int s = -1) const;
+    // The degree in y of lc_x(rest) * prod_{i in T} F_i mod y^(rest.dy + 1) at two values of
+    // x: a lower bound of the degree of the bivariate truncation, almost always equal.
+    int degree_estimate(const std::vector<int> &T) const;
+    // Candidates of the parts at precision s (or the estimated degrees when s < 0), checked
+    // by one exact product against rest.
+    bool settle(const std::vector<std::vector<int>> &parts, bool estimated);
     // Divides rest by the candidate of T when it is a factor; true then.
     bool try_subset(const std::vector<int> &T);
     // The cheap necessary test: the x^0 coefficient of lc * prod F_i has degree <= rest.dy
@@ -43,8 +49,8 @@ struct Recombiner {
     void take_rest();
 };
 
-BPoly Recombiner::candidate(const std::vector<int> &T) const {
-    int s = rest.dy + 1;
+BPoly Recombiner::candidate(const std::vector<int> &T, int s) const {
+    if (s < 0) s = rest.dy + 1;
     // The product of the local factors of T, truncated to s rows, then times lc_x(rest).
     BPoly acc;
     for (int i : T) {
@@ -58,6 +64,50 @@ BPoly Recombiner::candidate(const std::vector<int> &T) const {
     std::copy(l.begin(), l.end(), lc.c.begin());
     acc = bmul_trunc(acc, lc, s, p);
     return bprimitive_x(acc, p);
+}
+
+int Recombiner::degree_estimate(const std::vector<int> &T) const {
+    int s = rest.dy + 1, e = 0;
+    Poly l = bcol(rest, rest.dx), img = brow(rest, 0);
+    std::vector<int64_t> acc((size_t)s), nxt((size_t)s), f((size_t)s);
+    for (int t = 0; t < 2; t++) {
+        int64_t x0 = rnd->below(p);
+        std::fill(acc.begin(), acc.end(), 0);
+        for (size_t j = 0; j < l.size() && (int)j < s; j++) acc[j] = l[j];
+        for (int i : T) {
+            int di = S.d[(size_t)i];
+            for (int k = 0; k < s; k++) {
+                const int64_t *rw = S.row(i, k);
+                int64_t v = 0;
+                for (int c = di; c >= 0; c--) v = add_mod(mul_mod_hw(v, x0, p), rw[c], p);
+                f[(size_t)k] = v;
+            }
+            series_mul(acc.data(), s, f.data(), s, nxt.data(), s, p);
+            acc.swap(nxt);
+        }
+        e = std::max(e, trim_degree(acc.data(), s - 1));
+    }
+    return e;
+}
+
+bool Recombiner::settle(const std::vector<std::vector<int>> &parts, bool estimated) {
+    std::vector<BPoly> cand;
+    BPoly prod;
+    for (size_t k = 0; k < parts.size(); k++) {
+        int s = estimated ? degree_estimate(parts[k]) + 1 : -1;
+        cand.push_back(candidate(parts[k], s));
+        if (cand.back().dx < 1) return false;
+        prod = k == 0 ? cand.back() : bmul(prod, cand.back(), p);
+        if (prod.dx > rest.dx || prod.dy > rest.dy) return false;
+    }
+    BPoly a = rest;
+    bnormalise(a, p);
+    bnormalise(prod, p);
+    if (!(a == prod)) return false;
+    for (auto &g : cand) found.push_back(g);
+    left.clear();
+    rest = BPoly();
+    return true;
 }
 
 bool Recombiner::try_subset(const std::vector<int> &T) {
@@ -225,25 +275,12 @@ bool Recombiner::logderivative() {
         return true;
     }
     // Each part gives a candidate; together they must multiply to rest (up to a constant:
-    // rest and the candidates are primitive), which one product checks exactly.
+    // rest and the candidates are primitive), which one product checks exactly. The
+    // candidates are first made only to the degree in y their values at two points of x
+    // show, then, if that does not check, to the full precision.
     std::vector<std::vector<int>> parts((size_t)dim);
     for (int c = 0; c < r; c++) parts[(size_t)owner[(size_t)c]].push_back(left[(size_t)c]);
-    std::vector<BPoly> cand;
-    BPoly prod;
-    for (int k = 0; k < dim; k++) {
-        cand.push_back(candidate(parts[(size_t)k]));
-        if (cand.back().dx < 1) return false;
-        prod = k == 0 ? cand.back() : bmul(prod, cand.back(), p);
-        if (prod.dx > rest.dx || prod.dy > rest.dy) return false;
-    }
-    BPoly a = rest;
-    bnormalise(a, p);
-    bnormalise(prod, p);
-    if (!(a == prod)) return false;
-    for (auto &g : cand) found.push_back(g);
-    left.clear();
-    rest = BPoly();
-    return true;
+    return settle(parts, true) || settle(parts, false);
 }
 
 } // namespace
