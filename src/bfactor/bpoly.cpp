@@ -156,10 +156,15 @@ BPoly bmul(const BPoly &a, const BPoly &b, int64_t p) {
     return c;
 }
 
-bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
-    q = BPoly();
-    if (a.zero()) return true;
-    if (b.dx > a.dx || b.dy > a.dy) return false;
+std::vector<int64_t> newton_table(const std::vector<int64_t> &x, int64_t p);
+Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> &tab, const std::vector<int64_t> &v,
+                      int64_t p);
+
+namespace {
+
+// Exact division through the Kronecker substitution y -> x^(a.dx + 1) and the library's
+// univariate division.
+bool bdivexact_packed(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
     int s = a.dx + 1;
     Poly ta((size_t)a.dy * (size_t)s + (size_t)a.dx + 1, 0), tb((size_t)b.dy * (size_t)s + (size_t)b.dx + 1, 0);
     for (int j = 0; j <= a.dy; j++)
@@ -180,6 +185,52 @@ bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
     btrim(r);
     q = std::move(r);
     return true;
+}
+
+// Exact division by evaluation: the quotient's values at dy_a - dy_b + 1 points of y where
+// lc_x(b) does not vanish, interpolated, then checked by one product. False when Z_p has
+// too few such points (the caller divides another way) or the division is not exact.
+bool bdivexact_points(const BPoly &a, const BPoly &b, BPoly &q, int64_t p, bool &enough) {
+    int ey = a.dy - b.dy, ex = a.dx - b.dx;
+    enough = p > 4 * (int64_t)(ey + b.dy + 2);
+    if (!enough) return false;
+    Poly lb = bcol(b, b.dx);
+    std::vector<int64_t> xs;
+    std::vector<Poly> vals;
+    for (int64_t beta = 1; (int)xs.size() < ey + 1 && beta < p; beta++) {
+        if (peval(lb, beta, p) == 0) continue;
+        Poly r;
+        if (!pdivexact(beval_y(a, beta, p), beval_y(b, beta, p), r, p) || deg(r) > ex) return false;
+        r.resize((size_t)ex + 1, 0);
+        xs.push_back(beta);
+        vals.push_back(r);
+    }
+    BPoly h(ex, ey);
+    std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
+    for (int i = 0; i <= ex; i++) {
+        for (size_t k = 0; k < xs.size(); k++) v[k] = vals[k][(size_t)i];
+        Poly c = interpolate_with(xs, tab, v, p);
+        for (size_t j = 0; j < c.size(); j++) h.at(i, (int)j) = c[j];
+    }
+    btrim(h);
+    if (!(bmul(b, h, p) == a)) return false;
+    q = std::move(h);
+    return true;
+}
+
+} // namespace
+
+bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
+    q = BPoly();
+    if (a.zero()) return true;
+    if (b.dx > a.dx || b.dy > a.dy) return false;
+    // Small quotients in y, or too few points: the packed division.
+    if ((int64_t)(a.dy - b.dy) * (int64_t)b.dy >= 64) {
+        bool enough;
+        if (bdivexact_points(a, b, q, p, enough)) return true;
+        if (enough) return false;
+    }
+    return bdivexact_packed(a, b, q, p);
 }
 
 BPoly bderiv_x(const BPoly &a, int64_t p) {
@@ -295,18 +346,24 @@ bool bless(const BPoly &a, const BPoly &b) {
     return a.c < b.c;
 }
 
-namespace {
+// The inverses 1/(x[i] - x[i-k]) of Newton's divided differences, k = 1 .. n-1, i = k .. n-1,
+// row k at offset (k-1)*n: made once for a set of points, used for every coefficient.
+std::vector<int64_t> newton_table(const std::vector<int64_t> &x, int64_t p) {
+    size_t n = x.size();
+    std::vector<int64_t> t(n * n, 0);
+    for (size_t k = 1; k < n; k++)
+        for (size_t i = k; i < n; i++) t[(k - 1) * n + i] = modinv64s(sub_mod(x[i], x[i - k], p), p);
+    return t;
+}
 
 // The polynomial of degree < n taking the values v at the n distinct points x (Newton form,
-// then expanded).
-Poly interpolate(const std::vector<int64_t> &x, const std::vector<int64_t> &v, int64_t p) {
+// then expanded), with the table of newton_table(x).
+Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> &tab, const std::vector<int64_t> &v,
+                      int64_t p) {
     size_t n = x.size();
     std::vector<int64_t> dd = v;
     for (size_t k = 1; k < n; k++)
-        for (size_t i = n - 1; i >= k; i--) {
-            int64_t num = sub_mod(dd[i], dd[i - 1], p), den = sub_mod(x[i], x[i - k], p);
-            dd[i] = mul_mod_hw(num, modinv64s(den, p), p);
-        }
+        for (size_t i = n - 1; i >= k; i--) dd[i] = mul_mod_hw(sub_mod(dd[i], dd[i - 1], p), tab[(k - 1) * n + i], p);
     Poly c(n, 0);
     for (size_t k = n; k-- > 0;) {
         // c = c*(y - x[k]) + dd[k]
@@ -316,6 +373,8 @@ Poly interpolate(const std::vector<int64_t> &x, const std::vector<int64_t> &v, i
     trim(c);
     return c;
 }
+
+namespace {
 
 // The primitive pseudo-remainder sequence: gcd of a and b, both primitive in x, dx >= 1.
 BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
@@ -387,10 +446,10 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
             return true;
         }
         BPoly H(e, D);
-        std::vector<int64_t> v(xs.size());
+        std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
         for (int i = 0; i <= e; i++) {
             for (size_t k = 0; k < xs.size(); k++) v[k] = imgs[k][(size_t)i];
-            Poly c = interpolate(xs, v, p);
+            Poly c = interpolate_with(xs, tab, v, p);
             for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
         }
         btrim(H);
