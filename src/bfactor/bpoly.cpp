@@ -376,31 +376,37 @@ Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> 
 
 namespace {
 
+// A polynomial in y alone as a bivariate one.
+BPoly ypoly(const Poly &c) {
+    BPoly u(0, deg(c));
+    std::copy(c.begin(), c.end(), u.c.begin());
+    return u;
+}
+
+// t - s for frames of any sizes.
+BPoly bsub(const BPoly &t, const BPoly &s, int64_t p) {
+    BPoly d(std::max(t.dx, s.dx), std::max(t.dy, s.dy));
+    for (int j = 0; j <= t.dy; j++)
+        for (int i = 0; i <= t.dx; i++) d.at(i, j) = t.at(i, j);
+    for (int j = 0; j <= s.dy; j++)
+        for (int i = 0; i <= s.dx; i++) d.at(i, j) = sub_mod(d.at(i, j), s.at(i, j), p);
+    btrim(d);
+    return d;
+}
+
 // The primitive pseudo-remainder sequence: gcd of a and b, both primitive in x, dx >= 1.
 BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
     if (a.dx < b.dx) std::swap(a, b);
     while (true) {
-        // r = lc(b)^(da - db + 1) * a mod b, then primitive.
-        Poly lb = bcol(b, b.dx);
-        BPoly r = a;
+        // r = a reduced by b, each step lc(b)*r - lc(r)*x^k*b, made primitive.
+        BPoly lb = ypoly(bcol(b, b.dx)), r = a;
         while (!r.zero() && r.dx >= b.dx) {
-            Poly lr = bcol(r, r.dx);
+            BPoly lr = ypoly(bcol(r, r.dx)), blr = bmul(b, lr, p);
             int sh = r.dx - b.dx;
-            BPoly t = bmul(r, [&] { BPoly u(0, deg(lb)); for (size_t j = 0; j < lb.size(); j++) u.at(0, (int)j) = lb[j]; return u; }(), p);
-            BPoly s(sh + b.dx, b.dy + deg(lr));
-            BPoly lrb(0, deg(lr));
-            for (size_t j = 0; j < lr.size(); j++) lrb.at(0, (int)j) = lr[j];
-            BPoly blr = bmul(b, lrb, p);
+            BPoly s(sh + b.dx, blr.dy);
             for (int j = 0; j <= blr.dy; j++)
                 for (int i = 0; i <= blr.dx; i++) s.at(i + sh, j) = blr.at(i, j);
-            // t - s (frames differ).
-            int dx = std::max(t.dx, s.dx), dy = std::max(t.dy, s.dy);
-            BPoly d(dx, dy);
-            for (int j = 0; j <= t.dy; j++)
-                for (int i = 0; i <= t.dx; i++) d.at(i, j) = t.at(i, j);
-            for (int j = 0; j <= s.dy; j++)
-                for (int i = 0; i <= s.dx; i++) d.at(i, j) = sub_mod(d.at(i, j), s.at(i, j), p);
-            btrim(d);
+            BPoly d = bsub(bmul(r, lb, p), s, p);
             r = d.zero() ? d : bprimitive_x(d, p);
         }
         if (r.zero()) return b;
