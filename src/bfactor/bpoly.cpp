@@ -422,7 +422,9 @@ BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
 
 // Points of y at which both leading coefficients are nonzero, the gcd images and their
 // interpolation; returns false when Z_p runs out of points or the result does not divide.
-bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
+// With qa, the division of b is not checked (the result is then a divisor of a that
+// divides b at the points, which is all a squarefree split needs) and a / g goes to *qa.
+bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa = nullptr) {
     Poly la = bcol(a, a.dx), lb = bcol(b, b.dx), gam = pgcd(la, lb, p);
     int D = deg(gam) + std::min(a.dy, b.dy);
     if (p < 4 * (int64_t)(D + 1) + 16) return false;
@@ -460,9 +462,10 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
         }
         btrim(H);
         H = bprimitive_x(H, p);
-        BPoly q;
-        if (bdivexact(a, H, q, p) && bdivexact(b, H, q, p)) {
+        BPoly q, r;
+        if (bdivexact(a, H, q, p) && (qa || bdivexact(b, H, r, p))) {
             g = H;
+            if (qa) *qa = std::move(q);
             return true;
         }
         xs.clear();
@@ -472,6 +475,15 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
 }
 
 } // namespace
+
+bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p) {
+    BPoly pd = bprimitive_x(d, p);
+    if (pd.dx == 0) return false;
+    auto proper = [](const BPoly &u) { return u.dx > 0 || u.dy > 0; };
+    if (gcd_modular(a, pd, g, p, &h) && proper(g) && proper(h)) return true;
+    g = gcd_prs(a, pd, p);
+    return proper(g) && bdivexact(a, g, h, p) && proper(h);
+}
 
 BPoly bgcd(const BPoly &a, const BPoly &b, int64_t p) {
     Poly ca = bcontent_y(a, p), cb = bcontent_y(b, p), c = pgcd(ca, cb, p);
