@@ -15,6 +15,8 @@ namespace {
 
 // From this degree on, the baby-step giant-step route replaces the walk.
 constexpr int kBsgsMin = 100;
+// Steps of the walk made with a small composition table before it grows.
+constexpr int kSmallSteps = 4;
 
 // The state of the walk: the part f* not yet split off, the modulus of the arithmetic (f*
 // itself or a multiple of it), x^p and x^(p^i) modulo that modulus, the composition table
@@ -38,12 +40,16 @@ struct Walk {
         g = copy(h.a, n - 1, n);
     }
 
-    // g = x^(p^i) for the next i.
-    void step() {
+    // g = x^(p^i) for the next i (i >= 2). The table of powers of h starts small, for the
+    // products of small factors that are done after a few steps, and grows from step
+    // kSmallSteps on to about n/2 powers (about n/4 compositions follow).
+    void step(int i) {
+        const int want = i <= kSmallSteps ? (int)ceil(sqrt(3.0 * M.n)) : (M.n + 1) / 2;
         if (!have_table) {
-            // about n/4 compositions follow: a table of about n/2 powers
-            C.init(M, h.a, (M.n + 1) / 2);
+            C.init(M, h.a, want);
             have_table = true;
+        } else if (want > C.m) {
+            C.grow(want);
         }
         C.apply(g.a, g.a);
     }
@@ -101,7 +107,7 @@ void ddf(const int64_t *A, int dA, FactorList &L, int64_t p, Buf *Hout) {
     }
     Walk w(A, dA, h.a, p);
     for (int i = 1; 2 * i <= w.n; i++) {
-        if (i > 1) w.step();
+        if (i > 1) w.step(i);
         const int dG = w.split_degree();
         if (dG > 0) {
             w.remove(dG);
@@ -120,7 +126,7 @@ bool irreducible(const int64_t *A, int dA, int64_t p) {
     if (dA >= kBsgsMin) return ddf_bsgs(A, dA, h.a, nullptr, p) == 0;
     Walk w(A, dA, h.a, p);
     for (int i = 1; 2 * i <= w.n; i++) {
-        if (i > 1) w.step();
+        if (i > 1) w.step(i);
         if (w.split_degree() > 0) return false;
     }
     return true;

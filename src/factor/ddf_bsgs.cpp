@@ -6,7 +6,8 @@
 // factors of degrees l(j-1)+1 .. lj; gcd(f*, I_j) takes them all at once and gcds with the
 // single G_j - b_i sort them by degree. The walk stops once the part f* left has degree
 // below twice the next degree to look at (it is then irreducible), and the arithmetic moves
-// to f* when it has lost a third of the modulus' degree.
+// to f* when it has lost a third of the modulus' degree. The baby steps are taken one at a
+// time with a gcd each, as in the plain walk, so that small factors leave early.
 #include <math.h>
 
 #include "factor/factor_internal.h"
@@ -14,6 +15,9 @@
 namespace dz::factor {
 
 namespace {
+
+// Steps of the walk made with a small composition table before it grows.
+constexpr int kSmallSteps = 4;
 
 // Table size for `count` compositions modulo a degree-n modulus: m mulmods to build the table
 // against about count*n/m in the Horner steps.
@@ -35,6 +39,9 @@ struct Bsgs {
     bool have_giant = false;
     Buf Gj, I, t, G, q;
 
+    Compose CB;  // composition with b_1 = x^p
+    bool have_baby = false;
+
     Bsgs(const int64_t *A, int dA, const int64_t *h, int64_t mod) : p(mod) {
         f = copy(A, dA);
         n = nm = dA;
@@ -45,14 +52,30 @@ struct Bsgs {
         B.reset((int64_t)(l + 1) * nm);
         if (nm > 1) B[1] = 1; else B[0] = sub_mod(0, A[0], p); // b_0 = x mod f
         memcpy(B.a + nm, h, (size_t)nm * sizeof(int64_t));
-        if (l > 1) {
-            Compose CB;
-            CB.init(M, h, table_size(nm, l - 1));
-            for (int i = 2; i <= l; i++) CB.apply(B.a + (int64_t)(i - 1) * nm, B.a + (int64_t)i * nm);
-        }
-        Gj = copy(B.a + (int64_t)l * nm, nm - 1, nm);
         I.reset(nm);
         t.reset(nm + 1);
+    }
+
+    // b_i = b_(i-1) o b_1, for i >= 2. The table starts small (products of small factors
+    // are done after a few steps) and grows to its full size from step kSmallSteps on.
+    void baby(int i) {
+        const int want = table_size(nm, i <= kSmallSteps ? kSmallSteps - 1 : l - i + 1);
+        if (!have_baby) {
+            CB.init(M, b(1), want);
+            have_baby = true;
+        } else if (want > CB.m) {
+            CB.grow(want);
+        }
+        CB.apply(b(i - 1), b(i));
+    }
+
+    // gcd(f*, b_i - x): the factors of degree i once the lower degrees are gone; in G.
+    int walk_gcd(int i) { return gcd(f.a, n, t.a, diff_mod_f(b(i), b(0)), G, p); }
+
+    // f* = f* / G (degree dg).
+    void remove(int dg) {
+        n = divexact(f.a, n, G.a, dg, q, p);
+        f = std::move(q);
     }
 
     int64_t *b(int i) { return B.a + (int64_t)i * nm; }
@@ -82,8 +105,7 @@ struct Bsgs {
     // Splits g = G (degree dg, a product of factors of degrees l(j-1)+1 .. lj) by degree
     // into L, in increasing degree, and removes it from f*.
     void fine(int j, int dg, FactorList &L) {
-        n = divexact(f.a, n, G.a, dg, q, p);
-        f = std::move(q);
+        remove(dg);
         Buf g = std::move(G);
         for (int i = l - 1; dg > 0; i--) {
             const int deg = l * j - i;
@@ -117,7 +139,7 @@ struct Bsgs {
         Buf nb((int64_t)(l + 1) * n);
         for (int i = 0; i <= l; i++) reduce_into(b(i), nb.a + (int64_t)i * n);
         Buf ng(n);
-        reduce_into(Gj.a, ng.a);
+        if (Gj.a != nullptr) reduce_into(Gj.a, ng.a);
         B = std::move(nb);
         Gj = std::move(ng);
         mf = copy(f.a, n);
@@ -126,6 +148,7 @@ struct Bsgs {
         I.reset(nm);
         t.reset(nm + 1);
         have_giant = false;
+        have_baby = false;
     }
 
     // R (n words) = X (nm words) mod f*.
@@ -147,17 +170,36 @@ struct Bsgs {
 
 } // namespace
 
+// The baby steps double as the step-by-step walk over the degrees 1 .. l (so that products
+// of small factors finish early); the giant steps take the degrees from l + 1 on.
 int ddf_bsgs(const int64_t *A, int dA, const int64_t *h, FactorList *L, int64_t p) {
     Bsgs s(A, dA, h, p);
-    for (int j = 1;; j++) {
-        const int lo = s.l * (j - 1) + 1;
-        if (2 * lo > s.n) break;
-        if (j > 1) s.next_giant((s.n / 2 - lo) / s.l + 1);
-        const int dg = s.coarse();
+    bool done = false;
+    for (int i = 1; i <= s.l && !done; i++) {
+        if (2 * i > s.n) {
+            done = true;
+            break;
+        }
+        if (i > 1) s.baby(i);
+        const int dg = s.walk_gcd(i);
         if (dg <= 0) continue;
         if (L == nullptr) return dg < s.n ? 1 : 0;
-        s.fine(j, dg, *L);
+        s.remove(dg);
+        L->push(std::move(s.G), dg, i);
         s.maybe_shrink();
+    }
+    if (!done) {
+        s.Gj = copy(s.b(s.l), s.nm - 1, s.nm);
+        for (int j = 2;; j++) {
+            const int lo = s.l * (j - 1) + 1;
+            if (2 * lo > s.n) break;
+            s.next_giant((s.n / 2 - lo) / s.l + 1);
+            const int dg = s.coarse();
+            if (dg <= 0) continue;
+            if (L == nullptr) return dg < s.n ? 1 : 0;
+            s.fine(j, dg, *L);
+            s.maybe_shrink();
+        }
     }
     if (L != nullptr && s.n > 0) L->push(std::move(s.f), s.n, s.n);
     return 0;

@@ -79,6 +79,8 @@ struct ModF {
     int64_t p = 0;
     Reciprocal1 r{};
     bool newton = false;
+    bool matrix = false;
+    Buf RT;     // small n: coefficient t of x^(n+i) mod f at RT[t*(n-1) + i]
     Buf frev;   // reversed f, n + 1 words
     Buf finv;   // 1 / rev(f) mod x^(n-1), n - 1 words
     Buf w;      // product room, 2n words
@@ -101,7 +103,10 @@ struct Compose {
     Buf T;  // n*m words
     Buf H;  // n words
     Buf acc, blk; // n words each
+    Buf hh; // h itself
     void init(ModF &mod, const int64_t *h, int blocks_hint);
+    // Extends the table to m2 powers (the cost of the new powers only).
+    void grow(int m2);
     // R = g(h) mod f for g of degree below n (n words); R may alias g.
     void apply(const int64_t *g, int64_t *R);
 };

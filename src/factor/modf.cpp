@@ -13,8 +13,20 @@ namespace dz::factor {
 namespace {
 
 // From this degree of the modulus on, the reduction goes through the Newton inverse (two
-// products) instead of the schoolbook division (n^2 steps).
-constexpr int kNewtonMinWide = 40, kNewtonMinNarrow = 120;
+// products) instead of the schoolbook division (n^2 steps). Measured on products modulo a
+// random monic f (p = 2^63 - 25 and p = 1000003): the two are level near degree 550 for
+// p > 2^31 - 1 (the library's wide division is fast, its wide products Karatsuba) and near
+// degree 110 below.
+constexpr int kNewtonMinWide = 550, kNewtonMinNarrow = 110;
+// Up to this degree of the modulus and for p > 2^31 - 1, the reduction multiplies by the
+// table of x^(n+i) mod f (n^2 words): n independent sums instead of the division's chain of
+// quotient terms. Measured: 10-25 % faster products modulo f at degrees 4 to 32 for
+// p = 2^63 - 25; no gain for p = 1000003.
+constexpr int kMatrixMax = 32;
+
+// A composition table holds at most this many words (128 MiB): beyond, fewer powers and
+// more Horner steps.
+constexpr int64_t kMaxTableWords = (int64_t)1 << 24;
 
 // G = 1 / S mod x^len for a series S with S[0] = 1 (S has at least len words, zero-padded).
 void series_inverse(const int64_t *S, int len, int64_t *G, int64_t p) {
@@ -42,6 +54,18 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
     p = mod;
     r = recip1(mod);
     w.reset(2 * (int64_t)n + 2);
+    matrix = n >= 2 && n <= kMatrixMax && p > 0x7FFFFFFF;
+    if (matrix) {
+        // column t of the rows x^(n+i) mod f, i = 0 .. n-2, kept contiguous in i
+        RT.reset((int64_t)n * (n - 1));
+        Buf row(n);
+        for (int t = 0; t < n; t++) row[t] = neg_mod(f[t], p);
+        for (int i = 0; i < n - 1; i++) {
+            for (int t = 0; t < n; t++) RT[(int64_t)t * (n - 1) + i] = row[t];
+            mulx(row.a);
+        }
+        return;
+    }
     newton = n >= (p <= 0x7FFFFFFF ? kNewtonMinNarrow : kNewtonMinWide);
     if (!newton) return;
     frev.reset(n + 1);
@@ -54,6 +78,23 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
 void ModF::reduce(int64_t *W, int d, int64_t *R) {
     if (d < n) {
         for (int i = 0; i < n; i++) R[i] = i <= d ? W[i] : 0;
+        return;
+    }
+    if (matrix) {
+        const int e = d - n; // W[n .. d] times the rows 0 .. e
+        for (int t = 0; t < n; t++) {
+            const int64_t *col = RT.a + (int64_t)t * (n - 1);
+            CarryAcc a0, a1;
+            a0.add(W[t], 1);
+            int i = 0;
+            for (; i + 2 <= e + 1; i += 2) {
+                a0.add(W[n + i], col[i]);
+                a1.add(W[n + i + 1], col[i + 1]);
+            }
+            if (i <= e) a0.add(W[n + i], col[i]);
+            a0.merge(a1);
+            R[t] = a0.reduce((uint64_t)p, r);
+        }
         return;
     }
     if (!newton) {
@@ -117,15 +158,21 @@ void ModF::x_pow(uint64_t e, int64_t *R) {
     }
 }
 
+// The largest number of powers a table of degree-n residues may hold.
+static int table_cap(int n) {
+    const int64_t cap = kMaxTableWords / n;
+    return (int)std::max<int64_t>(1, std::min<int64_t>(cap, n));
+}
+
 void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
     M = &mod;
     const int n = mod.n;
-    m = blocks_hint > 0 ? blocks_hint : 1;
-    if (m > n) m = n;
+    m = std::min(blocks_hint > 0 ? blocks_hint : 1, table_cap(n));
     T.reset((int64_t)n * m);
     H.reset(n);
     acc.reset(n);
     blk.reset(n);
+    hh = copy(h, n - 1, n);
     Buf cur(n);
     cur[0] = 1;
     for (int j = 0; j < m; j++) {
@@ -133,6 +180,20 @@ void Compose::init(ModF &mod, const int64_t *h, int blocks_hint) {
         mod.mul(cur.a, h, cur.a);
     }
     memcpy(H.a, cur.a, (size_t)n * sizeof(int64_t));
+}
+
+void Compose::grow(int m2) {
+    const int n = M->n;
+    m2 = std::min(m2, table_cap(n));
+    if (m2 <= m) return;
+    Buf T2((int64_t)n * m2);
+    for (int t = 0; t < n; t++) memcpy(T2.a + (int64_t)t * m2, T.a + (int64_t)t * m, (size_t)m * sizeof(int64_t));
+    for (int j = m; j < m2; j++) {
+        for (int t = 0; t < n; t++) T2[(int64_t)t * m2 + j] = H[t];
+        M->mul(H.a, hh.a, H.a);
+    }
+    T = std::move(T2);
+    m = m2;
 }
 
 void Compose::apply(const int64_t *g, int64_t *R) {

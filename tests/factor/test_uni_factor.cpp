@@ -5,6 +5,8 @@
 // zero and constants.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "factor/uni_support.h"
 
 namespace {
@@ -146,6 +148,28 @@ TEST(UniFactor, SeedIndependence) {
         EXPECT_TRUE(a.L == b.L);
         check(A, p, 12345);
     }
+}
+
+// No shared state: four threads factoring at once get the results of a serial run.
+TEST(UniFactor, ConcurrentCallsAgree) {
+    const int64_t p = 2147483647LL;
+    dztest::Rng g(3);
+    std::vector<Poly> inputs;
+    for (int k = 0; k < 8; k++) inputs.push_back(g.poly(60 + 10 * k, p));
+    std::vector<Result> serial;
+    for (const Poly &A : inputs) serial.push_back(ours(A, p, 7));
+    std::vector<std::vector<Result>> par(4);
+    std::vector<std::thread> ts;
+    for (int t = 0; t < 4; t++)
+        ts.emplace_back([&, t] {
+            for (const Poly &A : inputs) par[(size_t)t].push_back(ours(A, p, 100 + (uint64_t)t));
+        });
+    for (auto &th : ts) th.join();
+    for (int t = 0; t < 4; t++)
+        for (size_t i = 0; i < inputs.size(); i++) {
+            EXPECT_EQ(par[(size_t)t][i].c, serial[i].c);
+            EXPECT_TRUE(par[(size_t)t][i].L == serial[i].L) << "thread " << t << " input " << i;
+        }
 }
 
 TEST(UniFactor, IrreducibleAgainstFlint) {
