@@ -30,6 +30,8 @@ struct Recombiner {
     Rand *rnd;
     Phases *ph;
 
+    // a * b mod y^s.
+    BPoly product_mod(const BPoly &a, const BPoly &b, int s) const;
     // lc_x(rest) * prod_{i in T} F_i mod y^s (s = rest.dy + 1 by default), primitive in x.
     BPoly candidate(const std::vector<int> &T, int s = -1) const;
     // The degree in y of lc_x(rest) * prod_{i in T} F_i mod y^(rest.dy + 1) at two values of
@@ -49,16 +51,35 @@ struct Recombiner {
     void take_rest();
 };
 
+BPoly Recombiner::product_mod(const BPoly &a, const BPoly &b, int s) const {
+    // Short factors: rows by rows; long ones: the Kronecker product, then truncated.
+    if (std::min(a.dx, b.dx) < 16) return bmul_trunc(a, b, s, p);
+    BPoly c = bmul(a, b, p);
+    if (c.dy < s) return c;
+    BPoly t(c.dx, s - 1);
+    std::copy(c.c.begin(), c.c.begin() + (long)t.c.size(), t.c.begin());
+    btrim(t);
+    return t;
+}
+
 BPoly Recombiner::candidate(const std::vector<int> &T, int s) const {
     if (s < 0) s = rest.dy + 1;
     // The product of the local factors of T, truncated to s rows, then times lc_x(rest).
-    BPoly acc;
+    // A balanced product tree: neighbours are multiplied until one product is left.
+    std::vector<BPoly> level;
     for (int i : T) {
         int di = S.d[(size_t)i];
         BPoly f(di, std::min(s, S.sigma) - 1);
         for (int k = 0; k <= f.dy; k++) std::copy(S.row(i, k), S.row(i, k) + di + 1, &f.at(0, k));
-        acc = acc.zero() ? f : bmul_trunc(acc, f, s, p);
+        level.push_back(std::move(f));
     }
+    while (level.size() > 1) {
+        std::vector<BPoly> next;
+        for (size_t k = 0; k + 1 < level.size(); k += 2) next.push_back(product_mod(level[k], level[k + 1], s));
+        if (level.size() % 2) next.push_back(std::move(level.back()));
+        level = std::move(next);
+    }
+    BPoly acc = std::move(level[0]);
     Poly l = bcol(rest, rest.dx);
     BPoly lc(0, deg(l));
     std::copy(l.begin(), l.end(), lc.c.begin());
