@@ -28,7 +28,6 @@ struct Recombiner {
     std::vector<int> left;    // indices of the local factors not yet used
     std::vector<BPoly> found; // true factors found
     Rand *rnd;
-    Phases *ph;
 
     // a * b mod y^s.
     BPoly product_mod(const BPoly &a, const BPoly &b, int s) const;
@@ -312,15 +311,14 @@ std::vector<BPoly> recombine(const BPoly &B, const std::vector<Poly> &f, int64_t
     R.p = p;
     R.rest = B;
     R.rnd = &rnd;
-    R.ph = &ph;
     for (int i = 0; i < (int)f.size(); i++) R.left.push_back(i);
     double t0 = now();
-    R.S.init(B, f, p);
+    if (!R.S.init(B, f, p)) return {B}; // the images of a squarefree image are coprime
     int r = (int)f.size();
     bool linear = r > 4;
     int sigma = B.dy + (linear ? 5 : 2);
     R.S.extend(sigma);
-    double t1 = now();
+    double t1 = now(), relift = 0;
     ph.lifting += t1 - t0;
     ph.local_factors = std::max(ph.local_factors, r);
     if (linear) {
@@ -330,12 +328,13 @@ std::vector<BPoly> recombine(const BPoly &B, const std::vector<Poly> &f, int64_t
             if (next > 4 * B.dy + 16) break;
             double a = now();
             R.S.extend(next);
-            ph.lifting += now() - a;
+            relift += now() - a;
         }
     }
     if (!R.left.empty()) R.zassenhaus();
     ph.lifted_precision = std::max(ph.lifted_precision, R.S.sigma);
-    ph.recombination += now() - t1;
+    ph.lifting += relift;
+    ph.recombination += now() - t1 - relift;
     return R.found;
 }
 
