@@ -46,9 +46,25 @@ void convolve_rows(const std::vector<const int64_t *> &X, int lx, const std::vec
 
 // The same for p < 2^31 in one word per sum: products are below 2^62, and a sum that reaches
 // 2^63 loses C, the largest multiple of p not above 2^63, so that it stays below 2^63. The
-// loop is plain 32-by-32-bit products and word operations, which the compiler vectorises.
+// inner loop is plain 32-by-32-bit products and word operations, which the compiler
+// vectorises: once for the portable target and once for AVX2, chosen at run time.
+inline void small_pass(uint64_t *t, const int64_t *y, uint64_t xa, int hi, uint64_t C) {
+    for (int b = 0; b < hi; b++) {
+        uint64_t v = t[b] + (uint64_t)(uint32_t)xa * (uint64_t)(uint32_t)y[b];
+        t[b] = v - (((uint64_t)0 - (v >> 63)) & C);
+    }
+}
+
+__attribute__((target("avx2"))) void small_pass_avx2(uint64_t *t, const int64_t *y, uint64_t xa, int hi, uint64_t C) {
+    for (int b = 0; b < hi; b++) {
+        uint64_t v = t[b] + (uint64_t)(uint32_t)xa * (uint64_t)(uint32_t)y[b];
+        t[b] = v - (((uint64_t)0 - (v >> 63)) & C);
+    }
+}
+
 void convolve_rows_small(const std::vector<const int64_t *> &X, int lx, const std::vector<const int64_t *> &Y,
                          int ly, int64_t *out, int n, int64_t p) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     const uint64_t C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
     std::vector<uint64_t> acc((size_t)n, 0);
     for (size_t m = 0; m < X.size(); m++) {
@@ -57,11 +73,10 @@ void convolve_rows_small(const std::vector<const int64_t *> &X, int lx, const st
             uint64_t xa = (uint64_t)x[a];
             if (xa == 0) continue;
             int hi = std::min(ly, n - a);
-            uint64_t *t = acc.data() + a;
-            for (int b = 0; b < hi; b++) {
-                uint64_t v = t[b] + (uint64_t)(uint32_t)xa * (uint64_t)(uint32_t)y[b];
-                t[b] = v - (((uint64_t)0 - (v >> 63)) & C);
-            }
+            if (avx2 && hi >= 8)
+                small_pass_avx2(acc.data() + a, y, xa, hi, C);
+            else
+                small_pass(acc.data() + a, y, xa, hi, C);
         }
     }
     for (int c = 0; c < n; c++) out[c] = (int64_t)(acc[(size_t)c] % (uint64_t)p);
