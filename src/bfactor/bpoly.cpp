@@ -252,9 +252,17 @@ BPoly btranspose(const BPoly &a) {
 BPoly bderiv_y(const BPoly &a, int64_t p) { return btranspose(bderiv_x(btranspose(a), p)); }
 
 Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
-    Poly v((size_t)(a.dx + 1), 0);
-    for (int j = a.dy; j >= 0; j--)
-        for (int i = 0; i <= a.dx; i++) v[(size_t)i] = add_mod(mul_mod_hw(v[(size_t)i], beta, p), a.at(i, j), p);
+    // sum_j row_j * beta^j, the products of each column summed unreduced.
+    Reciprocal1 rc = recip1(p);
+    std::vector<CarryAcc> acc((size_t)(a.dx + 1));
+    int64_t pw = 1 % p;
+    for (int j = 0; j <= a.dy; j++) {
+        const int64_t *row = a.c.data() + (size_t)j * (size_t)(a.dx + 1);
+        for (int i = 0; i <= a.dx; i++) acc[(size_t)i].add(row[i], pw);
+        pw = mul_mod_hw(pw, beta, p);
+    }
+    Poly v((size_t)(a.dx + 1));
+    for (int i = 0; i <= a.dx; i++) v[(size_t)i] = acc[(size_t)i].reduce((uint64_t)p, rc);
     trim(v);
     return v;
 }
