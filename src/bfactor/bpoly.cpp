@@ -455,19 +455,27 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa 
         for (auto &v : h) v = mul_mod_hw(v, s, p);
         xs.push_back(beta);
         imgs.push_back(h);
-        if ((int)xs.size() < D + 1) continue;
         if (e == 0) {
+            // A constant gcd at one good point: the primitive inputs are coprime.
             g = BPoly(0, 0);
             g.at(0, 0) = 1;
             return true;
         }
-        BPoly H(e, D);
+        // A first attempt with about half the points (most gcds have a small degree in y),
+        // taken only when every interpolant leaves one point of slack; then all of them.
+        int half = D / 2 + 2, n = (int)xs.size();
+        bool early = n == half && half < D + 1;
+        if (n < D + 1 && !early) continue;
+        BPoly H(e, n - 1);
         std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
+        bool slack = true;
         for (int i = 0; i <= e; i++) {
             for (size_t k = 0; k < xs.size(); k++) v[k] = imgs[k][(size_t)i];
             Poly c = interpolate_with(xs, tab, v, p);
+            slack = slack && deg(c) <= n - 2;
             for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
         }
+        if (early && !slack) continue;
         btrim(H);
         H = bprimitive_x(H, p);
         BPoly q, r;
@@ -476,6 +484,7 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa 
             if (qa) *qa = std::move(q);
             return true;
         }
+        if (early) continue;
         xs.clear();
         imgs.clear();
     }
@@ -488,7 +497,10 @@ bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p) {
     BPoly pd = bprimitive_x(d, p);
     if (pd.dx == 0) return false;
     auto proper = [](const BPoly &u) { return u.dx > 0 || u.dy > 0; };
-    if (gcd_modular(a, pd, g, p, &h) && proper(g) && proper(h)) return true;
+    if (gcd_modular(a, pd, g, p, &h)) {
+        if (!proper(g)) return false; // coprime
+        if (proper(h)) return true;
+    }
     g = gcd_prs(a, pd, p);
     return proper(g) && bdivexact(a, g, h, p) && proper(h);
 }
