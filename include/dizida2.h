@@ -535,8 +535,8 @@ DZ_API int HenselLiftSeries64s(const int64_t *A, int dx, int dy, const int64_t *
  * power of x, is 1). G_k has degrees DX[k] in x and DY[k] in y and takes (DX[k] + 1)*(DY[k] + 1)
  * words of F in the dense layout, G_{k+1} right after G_k. The factors come in a canonical
  * order: by DX, then DY, then their words compared in storage order. Bounds: F needs
- * (dx + 1)*(dy + 1) + dx + dy words, DX, DY and E dx + dy entries (one for a nonzero
- * constant). Factors in y alone (DX = 0) and in x alone (DY = 0) are included. Evaluation
+ * (dx + 1)*(dy + 1) + dx + dy words, DX, DY and E dx + dy entries (nothing is written
+ * for a constant A). Factors in y alone (DX = 0) and in x alone (DY = 0) are included. Evaluation
  * points and random splittings are drawn from a generator seeded by seed (the results do
  * not depend on it); p must be a prime. Returns r >= 0; -2 when some squarefree part of A
  * has no evaluation point in Z_p in either variable (p too small for its degrees: leading

@@ -156,10 +156,15 @@ BPoly bmul(const BPoly &a, const BPoly &b, int64_t p) {
     return c;
 }
 
-bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
-    q = BPoly();
-    if (a.zero()) return true;
-    if (b.dx > a.dx || b.dy > a.dy) return false;
+std::vector<int64_t> newton_table(const std::vector<int64_t> &x, int64_t p);
+Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> &tab, const std::vector<int64_t> &v,
+                      int64_t p);
+
+namespace {
+
+// Exact division through the Kronecker substitution y -> x^(a.dx + 1) and the library's
+// univariate division.
+bool bdivexact_packed(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
     int s = a.dx + 1;
     Poly ta((size_t)a.dy * (size_t)s + (size_t)a.dx + 1, 0), tb((size_t)b.dy * (size_t)s + (size_t)b.dx + 1, 0);
     for (int j = 0; j <= a.dy; j++)
@@ -182,6 +187,52 @@ bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
     return true;
 }
 
+// Exact division by evaluation: the quotient's values at dy_a - dy_b + 1 points of y where
+// lc_x(b) does not vanish, interpolated, then checked by one product. False when Z_p has
+// too few such points (the caller divides another way) or the division is not exact.
+bool bdivexact_points(const BPoly &a, const BPoly &b, BPoly &q, int64_t p, bool &enough) {
+    int ey = a.dy - b.dy, ex = a.dx - b.dx;
+    enough = p > 4 * (int64_t)(ey + b.dy + 2);
+    if (!enough) return false;
+    Poly lb = bcol(b, b.dx);
+    std::vector<int64_t> xs;
+    std::vector<Poly> vals;
+    for (int64_t beta = 1; (int)xs.size() < ey + 1 && beta < p; beta++) {
+        if (peval(lb, beta, p) == 0) continue;
+        Poly r;
+        if (!pdivexact(beval_y(a, beta, p), beval_y(b, beta, p), r, p) || deg(r) > ex) return false;
+        r.resize((size_t)ex + 1, 0);
+        xs.push_back(beta);
+        vals.push_back(r);
+    }
+    BPoly h(ex, ey);
+    std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
+    for (int i = 0; i <= ex; i++) {
+        for (size_t k = 0; k < xs.size(); k++) v[k] = vals[k][(size_t)i];
+        Poly c = interpolate_with(xs, tab, v, p);
+        for (size_t j = 0; j < c.size(); j++) h.at(i, (int)j) = c[j];
+    }
+    btrim(h);
+    if (!(bmul(b, h, p) == a)) return false;
+    q = std::move(h);
+    return true;
+}
+
+} // namespace
+
+bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
+    q = BPoly();
+    if (a.zero()) return true;
+    if (b.dx > a.dx || b.dy > a.dy) return false;
+    // Small quotients in y, or too few points: the packed division.
+    if ((int64_t)(a.dy - b.dy) * (int64_t)b.dy >= 64) {
+        bool enough;
+        if (bdivexact_points(a, b, q, p, enough)) return true;
+        if (enough) return false;
+    }
+    return bdivexact_packed(a, b, q, p);
+}
+
 BPoly bderiv_x(const BPoly &a, int64_t p) {
     if (a.dx < 1) return BPoly();
     BPoly d(a.dx - 1, a.dy);
@@ -201,9 +252,17 @@ BPoly btranspose(const BPoly &a) {
 BPoly bderiv_y(const BPoly &a, int64_t p) { return btranspose(bderiv_x(btranspose(a), p)); }
 
 Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
-    Poly v((size_t)(a.dx + 1), 0);
-    for (int j = a.dy; j >= 0; j--)
-        for (int i = 0; i <= a.dx; i++) v[(size_t)i] = add_mod(mul_mod_hw(v[(size_t)i], beta, p), a.at(i, j), p);
+    // sum_j row_j * beta^j, the products of each column summed unreduced.
+    Reciprocal1 rc = recip1(p);
+    std::vector<CarryAcc> acc((size_t)(a.dx + 1));
+    int64_t pw = 1 % p;
+    for (int j = 0; j <= a.dy; j++) {
+        const int64_t *row = a.c.data() + (size_t)j * (size_t)(a.dx + 1);
+        for (int i = 0; i <= a.dx; i++) acc[(size_t)i].add(row[i], pw);
+        pw = mul_mod_hw(pw, beta, p);
+    }
+    Poly v((size_t)(a.dx + 1));
+    for (int i = 0; i <= a.dx; i++) v[(size_t)i] = acc[(size_t)i].reduce((uint64_t)p, rc);
     trim(v);
     return v;
 }
@@ -295,18 +354,24 @@ bool bless(const BPoly &a, const BPoly &b) {
     return a.c < b.c;
 }
 
-namespace {
+// The inverses 1/(x[i] - x[i-k]) of Newton's divided differences, k = 1 .. n-1, i = k .. n-1,
+// row k at offset (k-1)*n: made once for a set of points, used for every coefficient.
+std::vector<int64_t> newton_table(const std::vector<int64_t> &x, int64_t p) {
+    size_t n = x.size();
+    std::vector<int64_t> t(n * n, 0);
+    for (size_t k = 1; k < n; k++)
+        for (size_t i = k; i < n; i++) t[(k - 1) * n + i] = modinv64s(sub_mod(x[i], x[i - k], p), p);
+    return t;
+}
 
 // The polynomial of degree < n taking the values v at the n distinct points x (Newton form,
-// then expanded).
-Poly interpolate(const std::vector<int64_t> &x, const std::vector<int64_t> &v, int64_t p) {
+// then expanded), with the table of newton_table(x).
+Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> &tab, const std::vector<int64_t> &v,
+                      int64_t p) {
     size_t n = x.size();
     std::vector<int64_t> dd = v;
     for (size_t k = 1; k < n; k++)
-        for (size_t i = n - 1; i >= k; i--) {
-            int64_t num = sub_mod(dd[i], dd[i - 1], p), den = sub_mod(x[i], x[i - k], p);
-            dd[i] = mul_mod_hw(num, modinv64s(den, p), p);
-        }
+        for (size_t i = n - 1; i >= k; i--) dd[i] = mul_mod_hw(sub_mod(dd[i], dd[i - 1], p), tab[(k - 1) * n + i], p);
     Poly c(n, 0);
     for (size_t k = n; k-- > 0;) {
         // c = c*(y - x[k]) + dd[k]
@@ -317,31 +382,39 @@ Poly interpolate(const std::vector<int64_t> &x, const std::vector<int64_t> &v, i
     return c;
 }
 
+namespace {
+
+// A polynomial in y alone as a bivariate one.
+BPoly ypoly(const Poly &c) {
+    BPoly u(0, deg(c));
+    std::copy(c.begin(), c.end(), u.c.begin());
+    return u;
+}
+
+// t - s for frames of any sizes.
+BPoly bsub(const BPoly &t, const BPoly &s, int64_t p) {
+    BPoly d(std::max(t.dx, s.dx), std::max(t.dy, s.dy));
+    for (int j = 0; j <= t.dy; j++)
+        for (int i = 0; i <= t.dx; i++) d.at(i, j) = t.at(i, j);
+    for (int j = 0; j <= s.dy; j++)
+        for (int i = 0; i <= s.dx; i++) d.at(i, j) = sub_mod(d.at(i, j), s.at(i, j), p);
+    btrim(d);
+    return d;
+}
+
 // The primitive pseudo-remainder sequence: gcd of a and b, both primitive in x, dx >= 1.
 BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
     if (a.dx < b.dx) std::swap(a, b);
     while (true) {
-        // r = lc(b)^(da - db + 1) * a mod b, then primitive.
-        Poly lb = bcol(b, b.dx);
-        BPoly r = a;
+        // r = a reduced by b, each step lc(b)*r - lc(r)*x^k*b, made primitive.
+        BPoly lb = ypoly(bcol(b, b.dx)), r = a;
         while (!r.zero() && r.dx >= b.dx) {
-            Poly lr = bcol(r, r.dx);
+            BPoly lr = ypoly(bcol(r, r.dx)), blr = bmul(b, lr, p);
             int sh = r.dx - b.dx;
-            BPoly t = bmul(r, [&] { BPoly u(0, deg(lb)); for (size_t j = 0; j < lb.size(); j++) u.at(0, (int)j) = lb[j]; return u; }(), p);
-            BPoly s(sh + b.dx, b.dy + deg(lr));
-            BPoly lrb(0, deg(lr));
-            for (size_t j = 0; j < lr.size(); j++) lrb.at(0, (int)j) = lr[j];
-            BPoly blr = bmul(b, lrb, p);
+            BPoly s(sh + b.dx, blr.dy);
             for (int j = 0; j <= blr.dy; j++)
                 for (int i = 0; i <= blr.dx; i++) s.at(i + sh, j) = blr.at(i, j);
-            // t - s (frames differ).
-            int dx = std::max(t.dx, s.dx), dy = std::max(t.dy, s.dy);
-            BPoly d(dx, dy);
-            for (int j = 0; j <= t.dy; j++)
-                for (int i = 0; i <= t.dx; i++) d.at(i, j) = t.at(i, j);
-            for (int j = 0; j <= s.dy; j++)
-                for (int i = 0; i <= s.dx; i++) d.at(i, j) = sub_mod(d.at(i, j), s.at(i, j), p);
-            btrim(d);
+            BPoly d = bsub(bmul(r, lb, p), s, p);
             r = d.zero() ? d : bprimitive_x(d, p);
         }
         if (r.zero()) return b;
@@ -357,7 +430,9 @@ BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
 
 // Points of y at which both leading coefficients are nonzero, the gcd images and their
 // interpolation; returns false when Z_p runs out of points or the result does not divide.
-bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
+// With qa, the division of b is not checked (the result is then a divisor of a that
+// divides b at the points, which is all a squarefree split needs) and a / g goes to *qa.
+bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa = nullptr) {
     Poly la = bcol(a, a.dx), lb = bcol(b, b.dx), gam = pgcd(la, lb, p);
     int D = deg(gam) + std::min(a.dy, b.dy);
     if (p < 4 * (int64_t)(D + 1) + 16) return false;
@@ -380,26 +455,36 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
         for (auto &v : h) v = mul_mod_hw(v, s, p);
         xs.push_back(beta);
         imgs.push_back(h);
-        if ((int)xs.size() < D + 1) continue;
         if (e == 0) {
+            // A constant gcd at one good point: the primitive inputs are coprime.
             g = BPoly(0, 0);
             g.at(0, 0) = 1;
             return true;
         }
-        BPoly H(e, D);
-        std::vector<int64_t> v(xs.size());
+        // A first attempt with about half the points (most gcds have a small degree in y),
+        // taken only when every interpolant leaves one point of slack; then all of them.
+        int half = D / 2 + 2, n = (int)xs.size();
+        bool early = n == half && half < D + 1;
+        if (n < D + 1 && !early) continue;
+        BPoly H(e, n - 1);
+        std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
+        bool slack = true;
         for (int i = 0; i <= e; i++) {
             for (size_t k = 0; k < xs.size(); k++) v[k] = imgs[k][(size_t)i];
-            Poly c = interpolate(xs, v, p);
+            Poly c = interpolate_with(xs, tab, v, p);
+            slack = slack && deg(c) <= n - 2;
             for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
         }
+        if (early && !slack) continue;
         btrim(H);
         H = bprimitive_x(H, p);
-        BPoly q;
-        if (bdivexact(a, H, q, p) && bdivexact(b, H, q, p)) {
+        BPoly q, r;
+        if (bdivexact(a, H, q, p) && (qa || bdivexact(b, H, r, p))) {
             g = H;
+            if (qa) *qa = std::move(q);
             return true;
         }
+        if (early) continue;
         xs.clear();
         imgs.clear();
     }
@@ -407,6 +492,18 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p) {
 }
 
 } // namespace
+
+bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p) {
+    BPoly pd = bprimitive_x(d, p);
+    if (pd.dx == 0) return false;
+    auto proper = [](const BPoly &u) { return u.dx > 0 || u.dy > 0; };
+    if (gcd_modular(a, pd, g, p, &h)) {
+        if (!proper(g)) return false; // coprime
+        if (proper(h)) return true;
+    }
+    g = gcd_prs(a, pd, p);
+    return proper(g) && bdivexact(a, g, h, p) && proper(h);
+}
 
 BPoly bgcd(const BPoly &a, const BPoly &b, int64_t p) {
     Poly ca = bcontent_y(a, p), cb = bcontent_y(b, p), c = pgcd(ca, cb, p);

@@ -76,6 +76,10 @@ void bnormalise(BPoly &a, int64_t p);
 bool bless(const BPoly &a, const BPoly &b);
 // Monic gcd (normalised) of two nonzero polynomials.
 BPoly bgcd(const BPoly &a, const BPoly &b, int64_t p);
+// For a primitive in x and y and d != 0 (a derivative of a): a = g * h with g a nonconstant
+// divisor of a that divides d (gcd(a, d) itself where Z_p has too few points, a divisor of it
+// otherwise); false when gcd(a, d) is constant.
+bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p);
 
 // A small deterministic random source (splitmix64) for the evaluation points.
 struct Rand {

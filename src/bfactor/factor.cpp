@@ -74,9 +74,8 @@ bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &o
     BPoly ax = bderiv_x(a, p), ay = bderiv_y(a, p);
     for (const BPoly *d : {&ax, &ay}) {
         if (d->zero()) continue;
-        BPoly g = bgcd(a, *d, p), h;
-        if (!nonconstant(g)) continue;
-        bdivexact(a, g, h, p);
+        BPoly g, h;
+        if (!bsplit_gcd(a, *d, g, h, p)) continue;
         return split(g, mult, rnd, p, out) && split(h, mult, rnd, p, out);
     }
     if (ax.zero() && ay.zero()) {

@@ -19,7 +19,7 @@ template <bool Narrow>
 void convolve_rows(const std::vector<const int64_t *> &X, int lx, const std::vector<const int64_t *> &Y, int ly,
                    int64_t *out, int n, int64_t p) {
     Reciprocal1 rc = recip1(p);
-    std::vector<CarryAcc> acc((size_t)n);
+    std::vector<CarryAcc> acc(Narrow ? 0 : (size_t)n);
     std::vector<u128> nacc(Narrow ? (size_t)n : 0, 0);
     for (size_t m = 0; m < X.size(); m++) {
         const int64_t *x = X[m], *y = Y[m];
@@ -44,6 +44,55 @@ void convolve_rows(const std::vector<const int64_t *> &X, int lx, const std::vec
     }
 }
 
+// The same for p < 2^31 in one word per sum: products are below 2^62, and a sum that reaches
+// 2^63 loses C, the largest multiple of p not above 2^63, so that it stays below 2^63. The
+// inner loop is plain 32-by-32-bit products and word operations, which the compiler
+// vectorises: once for the portable target and once for AVX2, chosen at run time.
+inline void small_pass(uint64_t *t, const int64_t *y, uint64_t xa, int hi, uint64_t C) {
+    for (int b = 0; b < hi; b++) {
+        uint64_t v = t[b] + (uint64_t)(uint32_t)xa * (uint64_t)(uint32_t)y[b];
+        t[b] = v - (((uint64_t)0 - (v >> 63)) & C);
+    }
+}
+
+__attribute__((target("avx2"))) void small_pass_avx2(uint64_t *t, const int64_t *y, uint64_t xa, int hi, uint64_t C) {
+    for (int b = 0; b < hi; b++) {
+        uint64_t v = t[b] + (uint64_t)(uint32_t)xa * (uint64_t)(uint32_t)y[b];
+        t[b] = v - (((uint64_t)0 - (v >> 63)) & C);
+    }
+}
+
+void convolve_rows_small(const std::vector<const int64_t *> &X, int lx, const std::vector<const int64_t *> &Y,
+                         int ly, int64_t *out, int n, int64_t p) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const uint64_t C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
+    std::vector<uint64_t> acc((size_t)n, 0);
+    for (size_t m = 0; m < X.size(); m++) {
+        const int64_t *x = X[m], *y = Y[m];
+        for (int a = 0; a < lx; a++) {
+            uint64_t xa = (uint64_t)x[a];
+            if (xa == 0) continue;
+            int hi = std::min(ly, n - a);
+            if (avx2 && hi >= 8)
+                small_pass_avx2(acc.data() + a, y, xa, hi, C);
+            else
+                small_pass(acc.data() + a, y, xa, hi, C);
+        }
+    }
+    for (int c = 0; c < n; c++) out[c] = (int64_t)(acc[(size_t)c] % (uint64_t)p);
+}
+
+// The kernel that suits p.
+void convolve(const std::vector<const int64_t *> &X, int lx, const std::vector<const int64_t *> &Y, int ly,
+              int64_t *out, int n, int64_t p) {
+    if (p < ((int64_t)1 << 31))
+        convolve_rows_small(X, lx, Y, ly, out, n, p);
+    else if (p < ((int64_t)1 << 32))
+        convolve_rows<true>(X, lx, Y, ly, out, n, p);
+    else
+        convolve_rows<false>(X, lx, Y, ly, out, n, p);
+}
+
 // The first n terms of the inverse of the series a (a[0] != 0).
 Poly series_inverse(const Poly &a, int n, int64_t p) {
     Poly v((size_t)n, 0);
@@ -59,6 +108,25 @@ Poly series_inverse(const Poly &a, int n, int64_t p) {
 }
 
 } // namespace
+
+BPoly bmul_trunc(const BPoly &a, const BPoly &b, int s, int64_t p) {
+    if (a.zero() || b.zero()) return BPoly();
+    BPoly c(a.dx + b.dx, s - 1);
+    std::vector<const int64_t *> X, Y;
+    int w = c.dx + 1;
+    for (int k = 0; k < s; k++) {
+        X.clear();
+        Y.clear();
+        for (int m = std::max(0, k - b.dy); m <= std::min(k, a.dy); m++) {
+            X.push_back(a.c.data() + (size_t)m * (size_t)(a.dx + 1));
+            Y.push_back(b.c.data() + (size_t)(k - m) * (size_t)(b.dx + 1));
+        }
+        if (X.empty()) continue;
+        convolve(X, a.dx + 1, Y, b.dx + 1, c.c.data() + (size_t)k * (size_t)w, w, p);
+    }
+    btrim(c);
+    return c;
+}
 
 bool SeriesLift::init(const BPoly &B_, const std::vector<Poly> &f, int64_t p_) {
     p = p_;
@@ -116,10 +184,7 @@ void SeriesLift::extend(int s) {
                 X.push_back(li.data() + (k - m));
                 Y.push_back(B.c.data() + (size_t)m * (size_t)(n + 1));
             }
-            if (p < ((int64_t)1 << 32))
-                convolve_rows<true>(X, 1, Y, n + 1, M.data() + (size_t)k * (size_t)(n + 1), n + 1, p);
-            else
-                convolve_rows<false>(X, 1, Y, n + 1, M.data() + (size_t)k * (size_t)(n + 1), n + 1, p);
+            convolve(X, 1, Y, n + 1, M.data() + (size_t)k * (size_t)(n + 1), n + 1, p);
         }
     }
     monicB = M;
@@ -148,10 +213,7 @@ void SeriesLift::extend(int s) {
                 X.push_back(F[(size_t)j].data() + (size_t)m * (size_t)(dj + 1));
                 Y.push_back(G[(size_t)j + 1].data() + (size_t)(k - m) * (size_t)(n1 + 1));
             }
-            if (p < ((int64_t)1 << 32))
-                convolve_rows<true>(X, dj + 1, Y, n1 + 1, t.data(), nn, p);
-            else
-                convolve_rows<false>(X, dj + 1, Y, n1 + 1, t.data(), nn, p);
+            convolve(X, dj + 1, Y, n1 + 1, t.data(), nn, p);
             for (int c = 0; c < nn; c++) e[(size_t)c] = sub_mod(Gj[c], t[(size_t)c], p);
             int de = trim_degree(e.data(), nn - 1);
             auto &Fv = F[(size_t)j];

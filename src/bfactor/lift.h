@@ -13,6 +13,9 @@
 namespace dz {
 namespace bf {
 
+// a * b mod y^s (schoolbook on rows, one reduction per word).
+BPoly bmul_trunc(const BPoly &a, const BPoly &b, int s, int64_t p);
+
 // The factors are lifted as a chain of two-factor liftings, G_j = F_j * G_{j+1} with
 // G_0 = B / lc_x(B) and G_{r-1} = F_{r-1}, one power of y at a time.
 struct SeriesLift {

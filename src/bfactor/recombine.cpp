@@ -28,10 +28,17 @@ struct Recombiner {
     std::vector<int> left;    // indices of the local factors not yet used
     std::vector<BPoly> found; // true factors found
     Rand *rnd;
-    Phases *ph;
 
-    // lc_x(rest) * prod_{i in T} F_i mod y^(rest.dy + 1), primitive in x.
-    BPoly candidate(const std::vector<int> &T) const;
+    // a * b mod y^s.
+    BPoly product_mod(const BPoly &a, const BPoly &b, int s) const;
+    // lc_x(rest) * prod_{i in T} F_i mod y^s (s = rest.dy + 1 by default), primitive in x.
+    BPoly candidate(const std::vector<int> &T, int s = -1) const;
+    // The degree in y of lc_x(rest) * prod_{i in T} F_i mod y^(rest.dy + 1) at two values of
+    // x: a lower bound of the degree of the bivariate truncation, almost always equal.
+    int degree_estimate(const std::vector<int> &T) const;
+    // Candidates of the parts at precision s (or the estimated degrees when s < 0), checked
+    // by one exact product against rest.
+    bool settle(const std::vector<std::vector<int>> &parts, bool estimated);
     // Divides rest by the candidate of T when it is a factor; true then.
     bool try_subset(const std::vector<int> &T);
     // The cheap necessary test: the x^0 coefficient of lc * prod F_i has degree <= rest.dy
@@ -43,24 +50,84 @@ struct Recombiner {
     void take_rest();
 };
 
-BPoly Recombiner::candidate(const std::vector<int> &T) const {
-    int s = rest.dy + 1;
-    // Series in y with polynomial coefficients in x, truncated to s rows.
-    Poly l = bcol(rest, rest.dx);
-    BPoly acc(0, s - 1);
-    for (int j = 0; j < s && j < (int)l.size(); j++) acc.at(0, j) = l[(size_t)j];
+BPoly Recombiner::product_mod(const BPoly &a, const BPoly &b, int s) const {
+    // Short factors: rows by rows; long ones: the Kronecker product, then truncated.
+    if (std::min(a.dx, b.dx) < 16) return bmul_trunc(a, b, s, p);
+    BPoly c = bmul(a, b, p);
+    if (c.dy < s) return c;
+    BPoly t(c.dx, s - 1);
+    std::copy(c.c.begin(), c.c.begin() + (long)t.c.size(), t.c.begin());
+    btrim(t);
+    return t;
+}
+
+BPoly Recombiner::candidate(const std::vector<int> &T, int s) const {
+    if (s < 0) s = rest.dy + 1;
+    // The product of the local factors of T, truncated to s rows, then times lc_x(rest).
+    // A balanced product tree: neighbours are multiplied until one product is left.
+    std::vector<BPoly> level;
     for (int i : T) {
         int di = S.d[(size_t)i];
-        BPoly f(di, s - 1);
-        for (int k = 0; k < s && k < S.sigma; k++) std::copy(S.row(i, k), S.row(i, k) + di + 1, &f.at(0, k));
-        BPoly pr = bmul(acc, f, p);
-        BPoly t(acc.dx + di, s - 1);
-        for (int k = 0; k < s && k <= pr.dy; k++)
-            for (int c = 0; c <= pr.dx; c++) t.at(c, k) = pr.at(c, k);
-        acc = std::move(t);
+        BPoly f(di, std::min(s, S.sigma) - 1);
+        for (int k = 0; k <= f.dy; k++) std::copy(S.row(i, k), S.row(i, k) + di + 1, &f.at(0, k));
+        level.push_back(std::move(f));
     }
-    btrim(acc);
+    while (level.size() > 1) {
+        std::vector<BPoly> next;
+        for (size_t k = 0; k + 1 < level.size(); k += 2) next.push_back(product_mod(level[k], level[k + 1], s));
+        if (level.size() % 2) next.push_back(std::move(level.back()));
+        level = std::move(next);
+    }
+    BPoly acc = std::move(level[0]);
+    Poly l = bcol(rest, rest.dx);
+    BPoly lc(0, deg(l));
+    std::copy(l.begin(), l.end(), lc.c.begin());
+    acc = bmul_trunc(acc, lc, s, p);
     return bprimitive_x(acc, p);
+}
+
+int Recombiner::degree_estimate(const std::vector<int> &T) const {
+    int s = rest.dy + 1, e = 0;
+    Poly l = bcol(rest, rest.dx), img = brow(rest, 0);
+    std::vector<int64_t> acc((size_t)s), nxt((size_t)s), f((size_t)s);
+    for (int t = 0; t < 2; t++) {
+        int64_t x0 = rnd->below(p);
+        std::fill(acc.begin(), acc.end(), 0);
+        for (size_t j = 0; j < l.size() && (int)j < s; j++) acc[j] = l[j];
+        for (int i : T) {
+            int di = S.d[(size_t)i];
+            for (int k = 0; k < s; k++) {
+                const int64_t *rw = S.row(i, k);
+                int64_t v = 0;
+                for (int c = di; c >= 0; c--) v = add_mod(mul_mod_hw(v, x0, p), rw[c], p);
+                f[(size_t)k] = v;
+            }
+            series_mul(acc.data(), s, f.data(), s, nxt.data(), s, p);
+            acc.swap(nxt);
+        }
+        e = std::max(e, trim_degree(acc.data(), s - 1));
+    }
+    return e;
+}
+
+bool Recombiner::settle(const std::vector<std::vector<int>> &parts, bool estimated) {
+    std::vector<BPoly> cand;
+    BPoly prod;
+    for (size_t k = 0; k < parts.size(); k++) {
+        int s = estimated ? degree_estimate(parts[k]) + 1 : -1;
+        cand.push_back(candidate(parts[k], s));
+        if (cand.back().dx < 1) return false;
+        prod = k == 0 ? cand.back() : bmul(prod, cand.back(), p);
+        if (prod.dx > rest.dx || prod.dy > rest.dy) return false;
+    }
+    BPoly a = rest;
+    bnormalise(a, p);
+    bnormalise(prod, p);
+    if (!(a == prod)) return false;
+    for (auto &g : cand) found.push_back(g);
+    left.clear();
+    rest = BPoly();
+    return true;
 }
 
 bool Recombiner::try_subset(const std::vector<int> &T) {
@@ -227,21 +294,13 @@ bool Recombiner::logderivative() {
         take_rest();
         return true;
     }
-    // Every part but the last is checked by division; the last one is the quotient.
+    // Each part gives a candidate; together they must multiply to rest (up to a constant:
+    // rest and the candidates are primitive), which one product checks exactly. The
+    // candidates are first made only to the degree in y their values at two points of x
+    // show, then, if that does not check, to the full precision.
     std::vector<std::vector<int>> parts((size_t)dim);
     for (int c = 0; c < r; c++) parts[(size_t)owner[(size_t)c]].push_back(left[(size_t)c]);
-    BPoly save_rest = rest;
-    std::vector<int> save_left = left;
-    size_t save_found = found.size();
-    for (int k = 0; k + 1 < dim; k++)
-        if (!try_subset(parts[(size_t)k])) {
-            rest = save_rest;
-            left = save_left;
-            found.resize(save_found);
-            return false;
-        }
-    take_rest();
-    return true;
+    return settle(parts, true) || settle(parts, false);
 }
 
 } // namespace
@@ -252,15 +311,14 @@ std::vector<BPoly> recombine(const BPoly &B, const std::vector<Poly> &f, int64_t
     R.p = p;
     R.rest = B;
     R.rnd = &rnd;
-    R.ph = &ph;
     for (int i = 0; i < (int)f.size(); i++) R.left.push_back(i);
     double t0 = now();
-    R.S.init(B, f, p);
+    if (!R.S.init(B, f, p)) return {B}; // the images of a squarefree image are coprime
     int r = (int)f.size();
     bool linear = r > 4;
     int sigma = B.dy + (linear ? 5 : 2);
     R.S.extend(sigma);
-    double t1 = now();
+    double t1 = now(), relift = 0;
     ph.lifting += t1 - t0;
     ph.local_factors = std::max(ph.local_factors, r);
     if (linear) {
@@ -270,12 +328,13 @@ std::vector<BPoly> recombine(const BPoly &B, const std::vector<Poly> &f, int64_t
             if (next > 4 * B.dy + 16) break;
             double a = now();
             R.S.extend(next);
-            ph.lifting += now() - a;
+            relift += now() - a;
         }
     }
     if (!R.left.empty()) R.zassenhaus();
     ph.lifted_precision = std::max(ph.lifted_precision, R.S.sigma);
-    ph.recombination += now() - t1;
+    ph.lifting += relift;
+    ph.recombination += now() - t1 - relift;
     return R.found;
 }
 

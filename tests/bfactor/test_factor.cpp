@@ -200,6 +200,48 @@ TEST(FactorExhaustive, AllSmallModTwoAndThree) {
 #endif
 }
 
+// Products in characteristic p that a derivative in x alone does not split: factors in x^p
+// (x^p - y), in y^p, p-th powers, and both kinds together, built from their factors.
+TEST(FactorCharacteristic, InseparableAndPthPowers) {
+#ifndef DZ_HAVE_FLINT
+    GTEST_SKIP() << "FLINT not found";
+#else
+    struct Term {
+        int i, j;
+        int64_t c;
+    };
+    auto poly = [](std::vector<Term> t) {
+        int dx = 0, dy = 0;
+        for (auto &u : t) dx = std::max(dx, u.i), dy = std::max(dy, u.j);
+        BP a(dx, dy);
+        for (auto &u : t) a.at(u.i, u.j) = u.c;
+        return a;
+    };
+    struct Case {
+        int64_t p;
+        std::vector<std::vector<Term>> factors; // multiplied together
+    } cases[] = {
+        {2, {{{2, 0, 1}, {0, 1, 1}}, {{0, 2, 1}, {1, 0, 1}}}},                 // (x^2 + y)(y^2 + x)
+        {2, {{{2, 0, 1}, {0, 1, 1}}, {{2, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {0, 0, 1}}}}, // (x^2 + y)^2 (xy + 1)
+        {3, {{{3, 0, 1}, {0, 1, 2}}, {{0, 3, 1}, {1, 0, 1}, {0, 0, 1}}}},      // (x^3 - y)(y^3 + x + 1)
+        {3, {{{3, 0, 1}, {0, 1, 2}}, {{3, 0, 1}, {0, 1, 2}}, {{3, 0, 1}, {0, 1, 2}}}}, // (x^3 - y)^3
+        {5, {{{5, 0, 1}, {0, 5, 1}, {0, 0, 3}}, {{1, 1, 1}, {0, 0, 2}}}},      // (x^5 + y^5 + 3)(xy + 2)
+        {2, {{{4, 0, 1}, {0, 2, 1}, {0, 0, 1}}, {{1, 2, 1}, {0, 1, 1}, {1, 0, 1}}}}, // (x^4 + y^2 + 1)(xy^2 + y + x)
+        {7, {{{7, 0, 1}, {0, 1, 1}}, {{0, 7, 1}, {1, 0, 3}}, {{1, 0, 1}, {0, 1, 1}}}},
+        {3, {{{0, 3, 1}, {1, 0, 1}}, {{0, 3, 1}, {1, 0, 1}}, {{3, 3, 1}, {0, 0, 1}}}}, // (y^3 + x)^2 (x^3y^3 + 1)
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        BP A(0, 0);
+        A.at(0, 0) = 1;
+        for (const auto &f : c.factors) A = bft::mul(A, poly(f), c.p);
+        EXPECT_GE(ours(A, c.p).status, 0) << "characteristic case " << k;
+        expect_as_flint(A, c.p, "characteristic case " + std::to_string(k++));
+        if (HasFailure()) return;
+    }
+#endif
+}
+
 // x^2 + x + 1 + (x^2 + x) y + (x^2 + x + 1) y^2 ... a squarefree polynomial mod 2 whose
 // leading coefficients or discriminants vanish at both residues in both variables.
 TEST(FactorRefusal, NoPointInZp) {
