@@ -16,7 +16,10 @@ namespace {
 // Q = R / f for R of degree dr >= df divisible by f (degree df, leading coefficient with
 // inverse inv): the quotient alone, from the top, each coefficient one sum of products
 // reduced once. These are the quotient words of poldiv64s (the division is exact in both);
-// the remainder, zero or discarded, is not formed.
+// the remainder, zero or discarded, is not formed. The sum for Q[k] takes the terms that
+// read Q[k + 2] and above first and the one of Q[k + 1], the coefficient just made, last:
+// the long part of each sum runs while the reduction of the coefficient before it is still
+// in flight.
 template <class Acc>
 void exact_quotient(const int64_t *R, int dr, const int64_t *f, int df, int64_t inv, int64_t *Q, int64_t p,
                     const Reciprocal1 &r) {
@@ -25,7 +28,9 @@ void exact_quotient(const int64_t *R, int dr, const int64_t *f, int df, int64_t 
     for (int k = dq; k >= 0; k--) {
         const int hi = dq < k + df ? dq : k + df;
         Acc acc;
-        for (int t = k + 1; t <= hi; t++) acc.add(Q[t], f[k + df - t]);
+        // t = k + 2 .. hi read f[k + df - t] downwards from f[df - 2].
+        if (hi >= k + 2) dz::dot_rev(acc, Q + k + 2, f + df - 2, hi - k - 1);
+        if (hi >= k + 1) acc.add(Q[k + 1], f[df - 1]);
         int64_t c = dz::sub_mod(R[k + df], acc.reduce((uint64_t)p, r), p);
         Q[k] = inv == 1 ? c : dz::mulrec_shifted(c, invs, r);
     }
@@ -35,6 +40,15 @@ void exact_quotient(const int64_t *R, int dr, const int64_t *f, int df, int64_t 
 inline int scan_degree(const int64_t *A, int d) {
     int t = poldeg64s(A, d);
     return t < 0 ? 0 : t;
+}
+
+// Whether u_i = (e*S_i) mod f_i is better found from e mod f_i: when e is long against f_i
+// (the product shrinks from deg e by deg S_i to deg f_i by deg S_i, the divisions keep the
+// same number of quotient words), and only when the degree of e*S_i is de + ds, as the
+// count of operations needs it without forming the product.
+inline bool reduce_first(const int64_t *e, int de, const int64_t *S, int ds, int df, int64_t p) {
+    if (df < 1 || ds < 0 || de < 2 * df) return false;
+    return e[de] != 0 && S[ds] != 0 && dz::mul_mod_hw(e[de], S[ds], p) != 0;
 }
 
 } // namespace
@@ -61,15 +75,33 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
         const int di = poldeg64s(fi, d);
         const int64_t *Si = S + (int64_t)i * (dE + 1);
 
-        // t = e*S_i, then u_i = t mod f_i.
-        int dt = polmul64s(e, Si, t, de, dS[i], p);
-        *ops += (int64_t)(dS[i] + 1) * (de + 1);
-        if (dt < 0) {
-            t[0] = 0;
-            dt = 0;
+        // u_i = (e*S_i) mod f_i, counted as the product e*S_i of degree dt and its division.
+        int du;
+        const int ds = dS[i];
+        if (reduce_first(e, de, Si, ds, di, p)) {
+            // The same remainder as ((e mod f_i)*S_i) mod f_i: e is reduced first (a copy,
+            // in q), so that the product is d by d instead of deg e by d. The leading words
+            // of e and S_i have a non-zero product, so e*S_i has the degree de + ds.
+            const int dt = de + ds;
+            *ops += (int64_t)(ds + 1) * (de + 1);
+            *ops += (int64_t)(dt - di + 1) * di;
+            memcpy(q, e, sizeof(int64_t) * (size_t)(de + 1));
+            const int dre = poldiv64s(q, fi, de, di, p);
+            du = -1;
+            if (dre >= 0) {
+                const int dp = polmul64s(q, Si, t, dre, ds, p);
+                du = dp < 0 ? -1 : poldiv64s(t, fi, dp, di, p);
+            }
+        } else {
+            int dt = polmul64s(e, Si, t, de, ds, p);
+            *ops += (int64_t)(ds + 1) * (de + 1);
+            if (dt < 0) {
+                t[0] = 0;
+                dt = 0;
+            }
+            *ops += (int64_t)(dt - di + 1) * di;
+            du = poldiv64s(t, fi, dt, di, p);
         }
-        *ops += (int64_t)(dt - di + 1) * di;
-        int du = poldiv64s(t, fi, dt, di, p);
         if (du >= 0) memcpy(U + (int64_t)i * d, t, sizeof(int64_t) * (size_t)(du + 1));
 
         // e = e - Q_{i+1}*u_i.
