@@ -13,27 +13,80 @@
 
 namespace {
 
-// Q = R / f for R of degree dr >= df divisible by f (degree df, leading coefficient with
-// inverse inv): the quotient alone, from the top, each coefficient one sum of products
-// reduced once. These are the quotient words of poldiv64s (the division is exact in both);
-// the remainder, zero or discarded, is not formed. The sum for Q[k] takes the terms that
-// read Q[k + 2] and above first and the one of Q[k + 1], the coefficient just made, last:
-// the long part of each sum runs while the reduction of the coefficient before it is still
-// in flight.
+// One factor f (degree df >= 1) with what its divisions need: the inverse of its leading
+// coefficient and b = inv*f[df - 1], each with its companion for mulmod_fixed.
+struct Divisor {
+    const int64_t *f;
+    int df;
+    int64_t inv, b;
+    uint64_t invq, bq;
+    bool exact; // every sum of df products fits in 128 bits
+};
+
+Divisor make_divisor(const int64_t *f, int df, int64_t p) {
+    Divisor D;
+    D.f = f;
+    D.df = df;
+    D.inv = f[df] != 1 ? modinv64s(f[df], p) : 1;
+    D.invq = dz::fixed_companion(D.inv, p);
+    D.b = df >= 1 ? dz::mulmod_fixed(f[df - 1], D.inv, D.invq, p) : 0;
+    D.bq = dz::fixed_companion(D.b, p);
+    D.exact = dz::sum_fits_128((int64_t)df, p);
+    return D;
+}
+
+// Q[0 .. dr - df] = the quotient of R (degree dr >= df) by f, from the top, each word one sum
+// of products reduced once: the quotient words of poldiv64s. Q may be R + df (in place, as
+// poldiv64s lays it out). The term of Q[k + 1], the word just made, is taken out of the sum
+// for Q[k]: Q[k] = inv*(R[k + df] - the terms of Q[k + 2] and above) - b*Q[k + 1], so that
+// from one word to the next there is one product by a fixed residue, and the long sums
+// run ahead of it.
 template <class Acc>
-void exact_quotient(const int64_t *R, int dr, const int64_t *f, int df, int64_t inv, int64_t *Q, int64_t p,
-                    const Reciprocal1 &r) {
-    const int dq = dr - df;
-    const uint64_t invs = dz::rec_shift(inv, r);
+void quotient_top(const int64_t *R, int dr, const Divisor &D, int64_t *Q, int64_t p, const Reciprocal1 &r) {
+    const int df = D.df, dq = dr - df;
+    const int64_t *f = D.f;
     for (int k = dq; k >= 0; k--) {
         const int hi = dq < k + df ? dq : k + df;
         Acc acc;
         // t = k + 2 .. hi read f[k + df - t] downwards from f[df - 2].
         if (hi >= k + 2) dz::dot_rev(acc, Q + k + 2, f + df - 2, hi - k - 1);
-        if (hi >= k + 1) acc.add(Q[k + 1], f[df - 1]);
         int64_t c = dz::sub_mod(R[k + df], acc.reduce((uint64_t)p, r), p);
-        Q[k] = inv == 1 ? c : dz::mulrec_shifted(c, invs, r);
+        if (D.inv != 1) c = dz::mulmod_fixed(c, D.inv, D.invq, p);
+        Q[k] = k < dq ? dz::sub_mod(c, dz::mulmod_fixed(Q[k + 1], D.b, D.bq, p), p) : c;
     }
+}
+
+// Q = R / f for R divisible by f (the remainder, zero or discarded, is not formed).
+void exact_quotient(const int64_t *R, int dr, const Divisor &D, int64_t *Q, int64_t p, const Reciprocal1 &r) {
+    if (D.exact)
+        quotient_top<dz::ExactAcc128>(R, dr, D, Q, p, r);
+    else
+        quotient_top<dz::CarryAcc>(R, dr, D, Q, p, r);
+}
+
+template <class Acc>
+void remainder_low(int64_t *A, int da, const Divisor &D, int64_t p, const Reciprocal1 &r) {
+    const int dq = da - D.df;
+    const int64_t *Q = A + D.df;
+    for (int k = 0; k < D.df; k++) {
+        const int hi = k < dq ? k : dq;
+        Acc acc;
+        dz::dot_rev(acc, Q, D.f + k, hi + 1);
+        A[k] = dz::sub_mod(A[k], acc.reduce((uint64_t)p, r), p);
+    }
+}
+
+// poldiv64s(A, f, da, df) for da >= df: the quotient in A[df .. da], the remainder in
+// A[0 .. df - 1]; returns the degree of the remainder (-1 when it is zero).
+int divide_rem(int64_t *A, int da, const Divisor &D, int64_t p, const Reciprocal1 &r) {
+    if (D.exact) {
+        quotient_top<dz::ExactAcc128>(A, da, D, A + D.df, p, r);
+        remainder_low<dz::ExactAcc128>(A, da, D, p, r);
+    } else {
+        quotient_top<dz::CarryAcc>(A, da, D, A + D.df, p, r);
+        remainder_low<dz::CarryAcc>(A, da, D, p, r);
+    }
+    return poldeg64s(A, D.df - 1);
 }
 
 // Index of the highest non-zero word of A[0 .. d], 0 for the zero polynomial.
@@ -75,6 +128,10 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
         const int di = poldeg64s(fi, d);
         const int64_t *Si = S + (int64_t)i * (dE + 1);
 
+        // The divisor f_i, for the divisions of this step (used when di >= 1).
+        Divisor D{};
+        if (di >= 1) D = make_divisor(fi, di, p);
+
         // u_i = (e*S_i) mod f_i, counted as the product e*S_i of degree dt and its division.
         int du;
         const int ds = dS[i];
@@ -86,11 +143,11 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
             *ops += (int64_t)(ds + 1) * (de + 1);
             *ops += (int64_t)(dt - di + 1) * di;
             memcpy(q, e, sizeof(int64_t) * (size_t)(de + 1));
-            const int dre = poldiv64s(q, fi, de, di, p);
+            const int dre = divide_rem(q, de, D, p, pr);
             du = -1;
             if (dre >= 0) {
                 const int dp = polmul64s(q, Si, t, dre, ds, p);
-                du = dp < 0 ? -1 : poldiv64s(t, fi, dp, di, p);
+                du = dp < di ? dp : divide_rem(t, dp, D, p, pr);
             }
         } else {
             int dt = polmul64s(e, Si, t, de, ds, p);
@@ -100,7 +157,7 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
                 dt = 0;
             }
             *ops += (int64_t)(dt - di + 1) * di;
-            du = poldiv64s(t, fi, dt, di, p);
+            du = di >= 1 && dt >= di ? divide_rem(t, dt, D, p, pr) : poldiv64s(t, fi, dt, di, p);
         }
         if (du >= 0) memcpy(U + (int64_t)i * d, t, sizeof(int64_t) * (size_t)(du + 1));
 
@@ -118,12 +175,13 @@ void Dionvar(const int64_t *F, int n, int d, const int64_t *E, int dE, const int
 
         // e = r / f_i, exact: the quotient, formed in t (free now), becomes e.
         if (dr >= di) {
-            const int64_t lc = fi[di];
-            const int64_t inv = lc != 1 ? modinv64s(lc, p) : 1;
-            if (dz::sum_fits_128((int64_t)di, p))
-                exact_quotient<dz::ExactAcc128>(e, dr, fi, di, inv, t, p, pr);
-            else
-                exact_quotient<dz::CarryAcc>(e, dr, fi, di, inv, t, p, pr);
+            if (di >= 1) {
+                exact_quotient(e, dr, D, t, p, pr);
+            } else {
+                // A constant factor: the quotient is r times the inverse of f_i[0].
+                const int64_t inv = fi[0] != 1 ? modinv64s(fi[0], p) : 1;
+                for (int k = 0; k <= dr; k++) t[k] = inv == 1 ? e[k] : dz::mulrec(e[k], inv, pr);
+            }
             int64_t *o = e;
             e = t;
             t = o;
