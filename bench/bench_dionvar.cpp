@@ -81,7 +81,49 @@ BENCHMARK(BM_Dionvar)->Apply(Shapes);
 
 // DZ_DIONVAR_FIXED="n,d,narrow,calls" runs that many solves of one shape and nothing else,
 // for instruction and cycle counts (perf stat) that do not depend on the timing loop.
+// DZ_LIFT_FIXED="c|q,n,dfx,dfy,calls": that many cubic (c) or quartic (q) liftings of the
+// createProblem problem of the FLINT benchmarks (seed 12345, the same alpha and p), for the
+// share of the solve in the liftings.
+int lift_fixed(const char *spec) {
+    char kind = 0;
+    int n = 0, dfx = 0, dfy = 0;
+    long calls = 0;
+    if (sscanf(spec, "%c,%d,%d,%d,%ld", &kind, &n, &dfx, &dfy, &calls) != 5 || n < 2) return 2;
+    const int64_t p = 4611686018427387847LL, alpha = 1234567891011LL;
+    const int dx = n * dfx, dy = n * dfy;
+    std::vector<int64_t> A((size_t)(dx + 1) * (dy + 1)), F((size_t)n * (dfx + 1));
+    for (uint64_t s = 12345;; s += 2) {
+        seed = s;
+        mult = 0x5851F42D4C957F2BULL;
+        createProblem(A.data(), F.data(), n, dfx, dfy, dx, dy, alpha, p);
+        std::vector<int64_t> Q((size_t)dfx * n * (n - 1) / 2 + n), W((size_t)(4LL * n * dfx + dfx + 5));
+        if (MultiEEA(F.data(), dfx, n, Q.data(), W.data(), p) == 0) break;
+    }
+    uint64_t check = 0;
+    if (kind == 'c') {
+        std::vector<int64_t> L((size_t)n * 2 * (dx + 1) * (dy + 1)), dLx((size_t)n * (dy + 1)), dLy((size_t)n);
+        std::vector<int64_t> W((size_t)allocateSpaceCubic(n, dx, dy, dfx));
+        for (long c = 0; c < calls; c++) {
+            memset(L.data(), 0, sizeof(int64_t) * L.size());
+            check += HenselLiftCubic(A.data(), dx, dy, dLx.data(), dLy.data(), F.data(), n, dfx, L.data(),
+                                     (uint64_t)alpha, W.data(), (uint64_t)p);
+        }
+        for (int64_t v : L) check = check * 31 + (uint64_t)v;
+    } else {
+        std::vector<int64_t> L((size_t)n * (dx + 1) * (dy + 1));
+        std::vector<int64_t> W((size_t)allocateSpaceQuartic(n, dx, dy, dfx));
+        for (long c = 0; c < calls; c++) {
+            memset(L.data(), 0, sizeof(int64_t) * L.size());
+            check += HenselLiftQuartic(A.data(), dx, dy, F.data(), n, dfx, L.data(), alpha, W.data(), p);
+        }
+        for (int64_t v : L) check = check * 31 + (uint64_t)v;
+    }
+    printf("%llu\n", (unsigned long long)check);
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (const char *lift = getenv("DZ_LIFT_FIXED")) return lift_fixed(lift);
     if (const char *fixed = getenv("DZ_DIONVAR_FIXED")) {
         int n = 0, d = 0, narrow = 0;
         long calls = 0;
