@@ -95,12 +95,13 @@ inline int scan_degree(const int64_t *A, int d) {
     return t < 0 ? 0 : t;
 }
 
-// Whether u_i = (e*S_i) mod f_i is better found from e mod f_i: when e is long against f_i
-// (the product shrinks from deg e by deg S_i to deg f_i by deg S_i, the divisions keep the
-// same number of quotient words), and only when the degree of e*S_i is de + ds, as the
-// count of operations needs it without forming the product.
+// Whether u_i = (e*S_i) mod f_i is better found from e mod f_i: when e has at least 2*df
+// words (the product shrinks from deg e by deg S_i to deg f_i by deg S_i, the divisions keep
+// the same number of quotient words; at 2*df words, the last step of every solve, the
+// product saved still outweighs the extra remainder words), and only when the degree of
+// e*S_i is de + ds, as the count of operations needs it without forming the product.
 inline bool reduce_first(const int64_t *e, int de, const int64_t *S, int ds, int df, int64_t p) {
-    if (df < 1 || ds < 0 || de < 2 * df) return false;
+    if (df < 1 || ds < 0 || de < 2 * df - 1) return false;
     return e[de] != 0 && S[ds] != 0 && dz::mul_mod_hw(e[de], S[ds], p) != 0;
 }
 
