@@ -84,11 +84,11 @@ BENCHMARK(BM_Dionvar)->Apply(Shapes);
 // DZ_LIFT_FIXED="c|q,n,dfx,dfy,calls": that many cubic (c) or quartic (q) liftings of the
 // createProblem problem of the FLINT benchmarks (seed 12345, the same alpha and p), for the
 // share of the solve in the liftings.
-int lift_fixed(const char *spec) {
+int lift_fixed(const char *arg) {
     char kind = 0;
     int n = 0, dfx = 0, dfy = 0;
     long calls = 0;
-    if (sscanf(spec, "%c,%d,%d,%d,%ld", &kind, &n, &dfx, &dfy, &calls) != 5 || n < 2) return 2;
+    if (sscanf(arg, "%c,%d,%d,%d,%ld", &kind, &n, &dfx, &dfy, &calls) != 5 || n < 2) return 2;
     const int64_t p = 4611686018427387847LL, alpha = 1234567891011LL;
     const int dx = n * dfx, dy = n * dfy;
     std::vector<int64_t> A((size_t)(dx + 1) * (dy + 1)), F((size_t)n * (dfx + 1));

@@ -64,6 +64,8 @@ void exact_quotient(const int64_t *R, int dr, const Divisor &D, int64_t *Q, int6
         quotient_top<dz::CarryAcc>(R, dr, D, Q, p, r);
 }
 
+// A[k] -= (quotient*f)[k] for k < df, the quotient in A[df .. da]: the remainder words, each
+// an independent sum of products reduced once.
 template <class Acc>
 void remainder_low(int64_t *A, int da, const Divisor &D, int64_t p, const Reciprocal1 &r) {
     const int dq = da - D.df;
