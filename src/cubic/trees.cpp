@@ -4,6 +4,7 @@
 // new coefficient of every inner node, and the propagation adds the effect of the new leaf
 // coefficients to the inner nodes.
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "cubic/state.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
@@ -74,7 +75,7 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
         nodeDegs[j] = k;
         nodes[j][k] = c;
     }
-    const int m = (dx % 2 == 0) ? dx : dx + 1;
+    const int m = (int)cubic_points_degree(dx);
     if (m <= 1) return;
     for (int g = 1; g <= m / 2; g++) {
         const int64_t *w = powers + (int64_t)(g - 1) * (dfx + 1);
