@@ -213,45 +213,22 @@ void setup_error_rows(CubicState &S, PhaseRunner &run) {
 // The coefficient of y^k of lc^(n-1)*A, less that of the product (interp), into ck.
 void error_term(CubicState &S, int k) {
     const int dx = S.dx;
-    const int64_t row = S.row, P = S.P;
-    const int64_t *aShift = S.R.aShift, *lcPowShift = S.R.lcPowShift, *interp = S.R.interp;
+    const int64_t P = S.P, *interp = S.R.interp;
     int64_t *ck = S.R.ck;
     if (S.lcA_rows != nullptr) { // the product formed in the set-up
-        const int64_t *pk = S.lcA_rows + (int64_t)k * row;
+        const int64_t *pk = S.lcA_rows + (int64_t)k * S.row;
         for (int i = 0; i <= dx; i++) ck[i] = sub_mod(pk[i], interp[i], P);
         return;
     }
-    const int t0 = k - S.dy > 0 ? k - S.dy : 0, t1 = k < S.dL ? k : S.dL;
-    if (t0 == t1 && t0 == 0 && lcPowShift[0] == 1) {
-        // lc^(n-1) = 1 (monic A): the row itself, less the product's coefficient.
-        const int64_t *ak = aShift + (int64_t)k * row;
-        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
+    // The set-up forms the product whenever lc^(n-1) is not 1: here it is 1 (monic A), and
+    // the coefficient is row k of A itself (zero beyond dy), less the product's.
+    DZ_ASSERT(S.dL == 0 && S.R.lcPowShift[0] == 1);
+    if (k > S.dy) {
+        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(0, interp[i], P);
         return;
     }
-    // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
-    // residues of poladdsca64s, term by term). Every column keeps an exact three-word sum
-    // (low, high and top words, in the scratch, 3*(dx+1) words), added to row by row along
-    // contiguous words; no correction per product.
-    uint64_t *lo = (uint64_t *)S.R.scratch, *hi = lo + row, *top = hi + row;
-    memset(lo, 0, (size_t)(3 * row) * sizeof(uint64_t));
-    for (int t = t0; t <= t1; t++) {
-        const uint64_t c = (uint64_t)lcPowShift[t];
-        if (c == 0) continue;
-        const int64_t *a = aShift + (int64_t)(k - t) * row;
-        for (int64_t i = 0; i < row; i++) {
-            const u128 pr = (u128)(uint64_t)a[i] * c;
-            const u128 sum = (((u128)hi[i] << 64) | lo[i]) + pr;
-            top[i] += sum < pr;
-            lo[i] = (uint64_t)sum;
-            hi[i] = (uint64_t)(sum >> 64);
-        }
-    }
-    for (int64_t i = 0; i < row; i++) {
-        CarryAcc acc;
-        acc.s = ((u128)hi[i] << 64) | lo[i];
-        acc.t = top[i];
-        ck[i] = sub_mod(acc.reduce(S.p, S.pinv), interp[i], P);
-    }
+    const int64_t *ak = S.R.aShift + (int64_t)k * S.row;
+    for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
 }
 
 // The coefficient k of every root, and its interpolation into interp.
