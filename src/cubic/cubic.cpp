@@ -220,13 +220,9 @@ void error_term(CubicState &S, int k) {
         for (int i = 0; i <= dx; i++) ck[i] = sub_mod(pk[i], interp[i], P);
         return;
     }
-    // The set-up forms the product whenever lc^(n-1) is not 1: here it is 1 (monic A), and
-    // the coefficient is row k of A itself (zero beyond dy), less the product's.
-    DZ_ASSERT(S.dL == 0 && S.R.lcPowShift[0] == 1);
-    if (k > S.dy) {
-        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(0, interp[i], P);
-        return;
-    }
+    // The set-up forms the product whenever lc^(n-1) is not 1: here it is 1 (monic A), so
+    // dz = dy, and the coefficient is row k of A itself, less the product's.
+    DZ_ASSERT(S.dL == 0 && S.R.lcPowShift[0] == 1 && k <= S.dy);
     const int64_t *ak = S.R.aShift + (int64_t)k * S.row;
     for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
 }
@@ -464,10 +460,8 @@ int cubic_lift(CubicState &S, PhaseRunner &run, CubicStats *stats) {
     return cubic_end(S, stats);
 }
 
-int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
-                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
-                      CubicStats *stats) {
-    CubicState S;
+void cubic_bind(CubicState &S, const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p) {
     S.A = A;
     S.dx = dx;
     S.dy = dy;
@@ -480,6 +474,13 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     S.alpha = alpha;
     S.work = W;
     S.p = p;
+}
+
+int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
+                      CubicStats *stats) {
+    CubicState S;
+    cubic_bind(S, A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p);
     PhaseRunner serial;
     return cubic_lift(S, serial, stats);
 }

@@ -97,6 +97,10 @@ struct CubicState {
     const int64_t *slice_end(int64_t j) const { return slice_start(j) + slice; }
 };
 
+// The arguments of a call into a fresh state.
+void cubic_bind(CubicState &S, const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p);
+
 // What a step did.
 enum class StepResult { next, stop, fail };
 

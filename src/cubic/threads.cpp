@@ -89,18 +89,7 @@ int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, in
     const int t = threads_for(threads, n, dx, dy, dfx, chooseTeam);
     if (t <= 1) return hensel_lift_cubic(A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p, stats);
     CubicState S;
-    S.A = A;
-    S.dx = dx;
-    S.dy = dy;
-    S.dLx = dLx;
-    S.dLy = dLy;
-    S.F = F;
-    S.n = n;
-    S.dfx = dfx;
-    S.L = L;
-    S.alpha = alpha;
-    S.work = W;
-    S.p = p;
+    cubic_bind(S, A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p);
     ThreadTeam team(t, t <= usable_cores());
     PhaseRunner run(&team);
     // The sums and differences of the interpolation, then every worker's scratch: the
