@@ -109,7 +109,7 @@ TEST(CubicShift, SameWordsAsShiftY) {
                 std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1)));
                 for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
                 const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
-                std::vector<int64_t> B = A, W1((size_t)(32 * (dy + 1))), W2 = W1;
+                std::vector<int64_t> B = A, W1((size_t)dz::shift_y_itch(dy)), W2 = W1;
                 dz::shift_y(A.data(), dx, dy, alpha, W1.data(), p);
                 dz::cubic_shift_y(B.data(), dx, dy, alpha, W2.data(), p);
                 EXPECT_EQ(A, B) << "p " << p << " dx " << dx << " dy " << dy;
