@@ -4,15 +4,15 @@
 // product, forms the error against lc^(n-1)*A, solves it for the new rows and feeds them
 // back into the trees. The phases here run their independent parts (per point, per
 // column block) through a PhaseRunner, so that the threaded lifting shares them.
-#include <stdlib.h>
 #include <string.h>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "cubic/state.h"
 #include "dizida2.h"
-#include "internal/fatal.h"
 #include "internal/kernels.h"
 #include "internal/message.h"
+#include "internal/thresholds.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
@@ -44,6 +44,12 @@ void setup_leading(CubicState &S) {
     }
     S.dz = dy + S.dL;
     cubic_carve(S.R, S.work, n, S.dx, dy, S.dfx, S.dz);
+    // For the shape dx = n*dfx that the workspace is sized for, what remains after the
+    // regions covers every routine working in it; the finishing's content buffer, which runs
+    // from U on, fits before it.
+    DZ_ASSERT(S.dx != n * S.dfx ||
+              cubic_itch(n, S.dx, dy, S.dfx) - S.R.scratchOffset >= cubic_scratch_itch(n, S.dx, dy, S.dfx));
+    DZ_ASSERT(S.R.scratchOffset - S.R.uOffset >= 2 * (int64_t)dy + 1);
     S.m = S.R.m;
     S.ts = S.R.treeSize;
     S.npts = S.m + 1;
@@ -64,8 +70,8 @@ void setup_trees(CubicState &S) {
         shift_y(S.R.lcShift, 0, S.dlc, (int64_t)S.alpha, S.R.scratch, S.P);
         shift_y(lcPowShift, 0, S.dL, (int64_t)S.alpha, S.R.scratch, S.P);
     }
-    S.nodes = (int64_t **)malloc((size_t)(nnodes + S.npts) * sizeof(int64_t *));
-    if (S.nodes == nullptr) fatal("out of memory");
+    S.nodesMem.reset(nnodes + S.npts);
+    S.nodes = S.nodesMem.get();
     S.cursors = S.nodes + nnodes;
     for (int64_t i = 0; i < nnodes; i++) {
         S.nodes[i] = S.R.seriesArea + i;
@@ -156,7 +162,7 @@ void setup_points(CubicState &S) {
     }
 }
 
-// A(x, y + alpha) into aShift. Columns are independent: with workers, blocks of 32 of them
+// A(x, y + alpha) into aShift. Columns are independent: with workers, blocks of them
 // are shifted apart in each worker's scratch (the same words, the shift being unique).
 void setup_shift(CubicState &S, PhaseRunner &run) {
     int64_t *aShift = S.R.aShift;
@@ -166,7 +172,7 @@ void setup_shift(CubicState &S, PhaseRunner &run) {
         cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
         return;
     }
-    const int64_t width = 32, blocks = (S.row + width - 1) / width, rows = S.dy + 1;
+    const int64_t width = thresholds::kCubicShiftBlock, blocks = (S.row + width - 1) / width, rows = S.dy + 1;
     run.each(blocks, 1, [&](int64_t b, int worker) {
         int64_t *pack = S.workerArea + (int64_t)worker * S.workerWords;
         const int64_t c0 = b * width, w = S.row - c0 < width ? S.row - c0 : width;
@@ -184,11 +190,11 @@ void setup_error_rows(CubicState &S, PhaseRunner &run) {
     if (S.dL == 0 && lcPowShift[0] == 1) return;
     const int64_t row = S.row, rows = (int64_t)S.dz + 1, col = (int64_t)S.dy + S.dz + 2;
     const int workers = run.workers();
-    S.lcA_rows = (int64_t *)malloc((size_t)(rows * row + col * workers) * sizeof(int64_t));
-    if (S.lcA_rows == nullptr) fatal("out of memory");
+    S.lcARowsMem.reset(rows * row + col * workers);
+    S.lcA_rows = S.lcARowsMem.get();
     int dP = S.dL;
     while (dP > 0 && lcPowShift[dP] == 0) dP--;
-    run.each(row, 4, [&](int64_t i, int worker) {
+    run.each(row, thresholds::kCubicColumnGrain, [&](int64_t i, int worker) {
         int64_t *a = S.lcA_rows + rows * row + (int64_t)worker * col, *prod = a + S.dy + 1;
         int da = -1;
         for (int t = 0; t <= S.dy; t++) {
@@ -207,45 +213,18 @@ void setup_error_rows(CubicState &S, PhaseRunner &run) {
 // The coefficient of y^k of lc^(n-1)*A, less that of the product (interp), into ck.
 void error_term(CubicState &S, int k) {
     const int dx = S.dx;
-    const int64_t row = S.row, P = S.P;
-    const int64_t *aShift = S.R.aShift, *lcPowShift = S.R.lcPowShift, *interp = S.R.interp;
+    const int64_t P = S.P, *interp = S.R.interp;
     int64_t *ck = S.R.ck;
     if (S.lcA_rows != nullptr) { // the product formed in the set-up
-        const int64_t *pk = S.lcA_rows + (int64_t)k * row;
+        const int64_t *pk = S.lcA_rows + (int64_t)k * S.row;
         for (int i = 0; i <= dx; i++) ck[i] = sub_mod(pk[i], interp[i], P);
         return;
     }
-    const int t0 = k - S.dy > 0 ? k - S.dy : 0, t1 = k < S.dL ? k : S.dL;
-    if (t0 == t1 && t0 == 0 && lcPowShift[0] == 1) {
-        // lc^(n-1) = 1 (monic A): the row itself, less the product's coefficient.
-        const int64_t *ak = aShift + (int64_t)k * row;
-        for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
-        return;
-    }
-    // Sum of lcPowShift[t] * row (k - t) over t, one reduction per coefficient (the
-    // residues of poladdsca64s, term by term). Every column keeps an exact three-word sum
-    // (low, high and top words, in the scratch, 3*(dx+1) words), added to row by row along
-    // contiguous words; no correction per product.
-    uint64_t *lo = (uint64_t *)S.R.scratch, *hi = lo + row, *top = hi + row;
-    memset(lo, 0, (size_t)(3 * row) * sizeof(uint64_t));
-    for (int t = t0; t <= t1; t++) {
-        const uint64_t c = (uint64_t)lcPowShift[t];
-        if (c == 0) continue;
-        const int64_t *a = aShift + (int64_t)(k - t) * row;
-        for (int64_t i = 0; i < row; i++) {
-            const u128 pr = (u128)(uint64_t)a[i] * c;
-            const u128 sum = (((u128)hi[i] << 64) | lo[i]) + pr;
-            top[i] += sum < pr;
-            lo[i] = (uint64_t)sum;
-            hi[i] = (uint64_t)(sum >> 64);
-        }
-    }
-    for (int64_t i = 0; i < row; i++) {
-        CarryAcc acc;
-        acc.s = ((u128)hi[i] << 64) | lo[i];
-        acc.t = top[i];
-        ck[i] = sub_mod(acc.reduce(S.p, S.pinv), interp[i], P);
-    }
+    // The set-up forms the product whenever lc^(n-1) is not 1: here it is 1 (monic A), so
+    // dz = dy, and the coefficient is row k of A itself, less the product's.
+    DZ_ASSERT(S.dL == 0 && S.R.lcPowShift[0] == 1 && k <= S.dy);
+    const int64_t *ak = S.R.aShift + (int64_t)k * S.row;
+    for (int i = 0; i <= dx; i++) ck[i] = sub_mod(ak[i], interp[i], P);
 }
 
 // The coefficient k of every root, and its interpolation into interp.
@@ -258,7 +237,7 @@ void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
             pv[j] = degs[root] >= k ? S.nodes[root][k] : 0;
         }
     else if (S.pvStep != k) // not already read by the feeding of the previous step
-        run.each(S.npts, 4, [&](int64_t j, int) {
+        run.each(S.npts, thresholds::kCubicPointGrain, [&](int64_t j, int) {
             pv[j] = get_coeff3(S.nodes + j * ts, S.cursors[j], S.R.capacities + j * ts, degs + j * ts, S.n, k, S.p,
                                S.pinv, S.slice_end(j), true);
         });
@@ -271,7 +250,7 @@ void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
         sums[i] = add_mod(pv[2 * i - 1], pv[2 * i], S.P);
         diffs[i] = sub_mod(pv[2 * i - 1], pv[2 * i], S.P);
     }
-    const int64_t grain = 16, blocks = (S.m + 1 + grain - 1) / grain;
+    const int64_t grain = thresholds::kCubicInterpRows, blocks = (S.m + 1 + grain - 1) / grain;
     run.each(blocks, 1, [&](int64_t q, int) {
         const int lo = (int)(q * grain), hi = (int)((q + 1) * grain < S.m + 1 ? (q + 1) * grain : S.m + 1);
         cubic_interp_rows(S, sums, diffs, S.R.interp, lo, hi);
@@ -314,7 +293,7 @@ void feed_trees(CubicState &S, int k, PhaseRunner &run) {
     // right after each point's propagation (nothing changes the trees in between).
     const bool next = !(S.sumDeg == S.dz && k < S.dz) && k < S.dz;
     int64_t *pv = S.R.pointValues;
-    run.each(S.m / 2 + 1, 2, [&](int64_t g, int worker) {
+    run.each(S.m / 2 + 1, thresholds::kCubicPairGrain, [&](int64_t g, int worker) {
         int64_t *delta = threaded ? S.workerArea + (int64_t)worker * S.workerWords : S.R.U;
         fast_eval_pair(S, (int)g, k);
         for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
@@ -337,15 +316,6 @@ void feed_trees(CubicState &S, int k, PhaseRunner &run) {
 
 } // namespace
 
-CubicState::~CubicState() {
-    free(degY);
-    free(degLead);
-    free(degRow);
-    free(dS);
-    free(nodes);
-    free(lcA_rows);
-}
-
 int cubic_setup(CubicState &S, PhaseRunner &run) {
     if (S.n < 2) {
         message("This algorithm requires n >= 2");
@@ -360,10 +330,14 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
     S.pinv = recip1(S.P);
     S.row = S.dx + 1;
     S.block = 2 * S.row * (S.dy + 1);
-    S.degY = arrayint(n);
-    S.degLead = arrayint(n);
-    S.degRow = arrayint(n);
-    S.dS = arrayint(n);
+    S.degYMem.reset(n);
+    S.degLeadMem.reset(n);
+    S.degRowMem.reset(n);
+    S.dSMem.reset(n);
+    S.degY = S.degYMem.get();
+    S.degLead = S.degLeadMem.get();
+    S.degRow = S.degRowMem.get();
+    S.dS = S.dSMem.get();
     setup_leading(S);
     // The m + 1 symmetric points 0, 1, -1, ..., m/2, -m/2 are distinct only for p > m; below
     // that the interpolation of every lifting step is meaningless (wrong factors could come
@@ -391,7 +365,7 @@ void cubic_seed(CubicState &S, PhaseRunner &run) {
     const int64_t ts = S.ts;
     // Coefficient 0 of every inner node, then the root coefficients of step 1.
     const bool next = S.dz >= 1;
-    run.each(S.m / 2 + 1, 2, [&](int64_t g, int) {
+    run.each(S.m / 2 + 1, thresholds::kCubicPairGrain, [&](int64_t g, int) {
         fast_eval_pair(S, (int)g, 0);
         for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
             int64_t **nj = S.nodes + j * ts, *cj = S.R.capacities + j * ts, *dj = S.R.nodeDegs + j * ts;
@@ -486,10 +460,8 @@ int cubic_lift(CubicState &S, PhaseRunner &run, CubicStats *stats) {
     return cubic_end(S, stats);
 }
 
-int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
-                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
-                      CubicStats *stats) {
-    CubicState S;
+void cubic_bind(CubicState &S, const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p) {
     S.A = A;
     S.dx = dx;
     S.dy = dy;
@@ -502,6 +474,13 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
     S.alpha = alpha;
     S.work = W;
     S.p = p;
+}
+
+int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,
+                      int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p,
+                      CubicStats *stats) {
+    CubicState S;
+    cubic_bind(S, A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p);
     PhaseRunner serial;
     return cubic_lift(S, serial, stats);
 }

@@ -13,13 +13,14 @@
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
 
 namespace {
 
-const int kBlock = 32; // columns shifted together in the workspace
+const int kBlock = thresholds::kCubicShiftBlock; // columns shifted together in the workspace
 
 // row_k *= s^k for k = 1 .. dy (s a residue), each row by its fixed power.
 void scale_rows(int64_t *A, int64_t stride, int width, int dy, int64_t s, int64_t p) {

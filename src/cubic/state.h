@@ -8,6 +8,7 @@
 
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
+#include "internal/buffer.h"
 
 namespace dz {
 
@@ -63,14 +64,18 @@ struct CubicState {
     int64_t row = 0, block = 0; // words of a row of A, of a factor block
     int64_t slice = 0;        // words of the series area that each point grows into
 
-    // Owned: four int arrays of n entries, and one table of npts*ts node pointers followed
-    // by npts cursors (point j grows its nodes from cursors[j]).
+    // Owned (the buffers below): four int arrays of n entries, and one table of npts*ts node
+    // pointers followed by npts cursors (point j grows its nodes from cursors[j]).
     int *degY = nullptr, *degLead = nullptr, *degRow = nullptr, *dS = nullptr;
     int64_t **nodes = nullptr, **cursors = nullptr;
     // Owned, only when lc^(n-1) is not 1: lc^(n-1)*A in the shifted variable, row k (dx + 1
     // words) at k*(dx + 1) for k = 0 .. dz, then per worker a column buffer of dy + dz + 2
     // words.
     int64_t *lcA_rows = nullptr;
+    // The memory behind the arrays above, released with the state.
+    Buffer<int> degYMem, degLeadMem, degRowMem, dSMem;
+    Buffer<int64_t *> nodesMem;
+    Buffer<int64_t> lcARowsMem;
 
     // Set by the threaded lifting (its own allocation, null otherwise): the sums and
     // differences of the interpolation (m/2 + 1 words each), and for every worker
@@ -86,12 +91,15 @@ struct CubicState {
     CubicState() = default;
     CubicState(const CubicState &) = delete;
     CubicState &operator=(const CubicState &) = delete;
-    ~CubicState();
 
     // Start and end of the part of the series area of point j.
     int64_t *slice_start(int64_t j) const { return R.seriesArea + npts * ts + j * slice; }
     const int64_t *slice_end(int64_t j) const { return slice_start(j) + slice; }
 };
+
+// The arguments of a call into a fresh state.
+void cubic_bind(CubicState &S, const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p);
 
 // What a step did.
 enum class StepResult { next, stop, fail };

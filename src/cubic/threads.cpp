@@ -2,15 +2,15 @@
 // over a team of threads (the phases of cubic.cpp, run through a team instead of a loop),
 // and the interpolation by blocks of output rows that both liftings use.
 #include <sched.h>
-#include <stdlib.h>
 
 #include <thread>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "cubic/state.h"
 #include "cubic/team.h"
 #include "dizida2.h"
-#include "internal/fatal.h"
+#include "internal/buffer.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 
@@ -50,7 +50,7 @@ int usable_cores() {
 int threads_for(int threads, int n, int dx, int dy, int64_t dfx, bool chooseTeam) {
     if (threads <= 1 || n < 2 || dy < 0 || dfx < 0) return 1;
     if (!chooseTeam) return threads;
-    const double pts = (double)((dx % 2 == 0 ? dx : dx + 1) + 1);
+    const double pts = (double)(cubic_points_degree(dx) + 1);
     // Products of the tree extraction and of the interpolation for dz = dy (monic problems;
     // a leading coefficient in y only adds steps).
     const double steps = (double)dy + 1;
@@ -65,12 +65,6 @@ int threads_for(int threads, int n, int dx, int dy, int64_t dfx, bool chooseTeam
     if (t > c) t = c;
     return t < 1 ? 1 : t;
 }
-
-// The per-call buffers of the threaded lifting, released on every return.
-struct ThreadBuffers {
-    int64_t *words = nullptr;
-    ~ThreadBuffers() { free(words); }
-};
 
 } // namespace
 
@@ -95,30 +89,17 @@ int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, in
     const int t = threads_for(threads, n, dx, dy, dfx, chooseTeam);
     if (t <= 1) return hensel_lift_cubic(A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p, stats);
     CubicState S;
-    S.A = A;
-    S.dx = dx;
-    S.dy = dy;
-    S.dLx = dLx;
-    S.dLy = dLy;
-    S.F = F;
-    S.n = n;
-    S.dfx = dfx;
-    S.L = L;
-    S.alpha = alpha;
-    S.work = W;
-    S.p = p;
+    cubic_bind(S, A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p);
     ThreadTeam team(t, t <= usable_cores());
     PhaseRunner run(&team);
     // The sums and differences of the interpolation, then every worker's scratch: the
-    // propagation's n words, or a block of 32 columns of A for its shift.
-    const int64_t half = (dx % 2 == 0 ? dx : dx + 1) / 2 + 1;
-    S.workerWords = 32 * ((int64_t)dy + 1) > n ? 32 * ((int64_t)dy + 1) : n;
-    ThreadBuffers buf;
-    buf.words = (int64_t *)malloc((size_t)(2 * half + S.workerWords * team.size()) * sizeof(int64_t));
-    if (buf.words == nullptr) fatal("out of memory");
-    S.sums = buf.words;
-    S.diffs = buf.words + half;
-    S.workerArea = buf.words + 2 * half;
+    // propagation's n words, or a block of columns of A for its shift.
+    const int64_t half = cubic_points_degree(dx) / 2 + 1;
+    S.workerWords = max_words(shift_y_itch(dy), n);
+    Buffer<int64_t> words(2 * half + S.workerWords * team.size()); // released on every return
+    S.sums = words.get();
+    S.diffs = words.get() + half;
+    S.workerArea = words.get() + 2 * half;
     return cubic_lift(S, run, stats);
 }
 

@@ -4,19 +4,16 @@
 // new coefficient of every inner node, and the propagation adds the effect of the new leaf
 // coefficients to the inner nodes.
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "cubic/state.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "lift/kernels/products.h"
 
 namespace dz {
 
 namespace {
-
-const uint64_t kExactBound = (uint64_t)1 << 50; // below it, sums of products need no folding
-// From this shorter degree on, a completed node whose coefficients above the step make more
-// than half of the schoolbook product is formed as a whole product (polmul64s, Karatsuba).
-const int64_t kWholeProduct = 128;
 
 // Grows a node so that it can hold index need; the common case, room enough, stays inline.
 // A node that must move receives 2^(log2N(need) + 1) words (the rule of the exported
@@ -78,7 +75,7 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
         nodeDegs[j] = k;
         nodes[j][k] = c;
     }
-    const int m = (dx % 2 == 0) ? dx : dx + 1;
+    const int m = (int)cubic_points_degree(dx);
     if (m <= 1) return;
     for (int g = 1; g <= m / 2; g++) {
         const int64_t *w = powers + (int64_t)(g - 1) * (dfx + 1);
@@ -92,7 +89,7 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             nodeDegs[im] = k;
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
             int64_t E, O;
-            if (p < kExactBound)
+            if (p < kExactSumBound)
                 even_odd<false>(r, degRow[j], w, p, pr, E, O);
             else
                 even_odd<true>(r, degRow[j], w, p, pr, E, O);
@@ -131,7 +128,7 @@ void fast_eval_pair(CubicState &S, int g, int k) {
         degs[im] = k;
         const int64_t *r = S.L + j * S.block + (int64_t)k * S.row;
         int64_t E, O;
-        if (S.p < kExactBound)
+        if (S.p < kExactSumBound)
             even_odd<false>(r, S.degRow[j], w, S.p, S.pinv, E, O);
         else
             even_odd<true>(r, S.degRow[j], w, S.p, S.pinv, E, O);
@@ -226,7 +223,7 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
             // The parent already has room for its degree, the sum of its children's, and
             // holds the product's coefficients up to k: the ones above k are formed.
             const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
-            if ((dl < dr ? dl : dr) >= kWholeProduct) {
+            if ((dl < dr ? dl : dr) >= thresholds::kCubicWholeProduct) {
                 // Karatsuba's whole product is cheaper unless the part above k is small.
                 int64_t high = 0;
                 for (int64_t t = k + 1; t <= dl + dr; t++) high += (t < dl ? t : dl) - (t - dr > 0 ? t - dr : 0) + 1;

@@ -1,10 +1,11 @@
 // workspace.cpp: the size of the cubic lifting's workspace, the carving of its regions, and
 // the bump growth of the node series inside the series area.
-#include <assert.h>
 #include <string.h>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "dizida2.h"
+#include "internal/assert.h"
 
 namespace dz {
 
@@ -16,7 +17,7 @@ int64_t cubic_tree_size(int n) {
 
 void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, int dz) {
     const int64_t N = n, X = dx, Y = dy, Fx = dfx;
-    const int64_t m = (dx % 2 == 0) ? X : X + 1;
+    const int64_t m = cubic_points_degree(X);
     const int64_t ts = cubic_tree_size(n);
     // Offsets first; with W null only the offsets are recorded (sizing).
     int64_t off = 0;
@@ -46,7 +47,7 @@ void cubic_carve(CubicRegions &R, int64_t *W, int n, int dx, int dy, int dfx, in
     R.S = take((N - 1) * (X + 1));
     R.capacities = take(ts * (m + 1));
     R.nodeDegs = take(ts * (m + 1));
-    R.seriesWords = 4 * (m + 1) * (log2N(n) + 1) * ((int64_t)dz + N);
+    R.seriesWords = cubic_series_words(N, m, dz);
     R.seriesArea = take(R.seriesWords);
     R.scratchOffset = off;
     R.scratch = W ? W + off : nullptr;
@@ -58,7 +59,7 @@ int64_t *extend_space(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, 
     int64_t *N = *cursor;
     int64_t c = lg >= 1 ? ((int64_t)1 << lg) : 1;
     // The series area is sized so that no growth can pass its end (see allocateSpaceCubic).
-    assert(end == nullptr || N + c <= end);
+    DZ_ASSERT(end == nullptr || N + c <= end);
     (void)end;
     *cap = c;
     *cursor = N + c;
@@ -70,18 +71,19 @@ int64_t *extend_space(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, 
     return N;
 }
 
+int64_t cubic_itch(int64_t n, int64_t dx, int64_t dy, int64_t dfx) {
+    const int64_t lg = log2N(n);
+    const int64_t ts = cubic_tree_size((int)n);
+    return dfx * n * (n - 1) / 2 + n + 6 * n * (dfx + 1) + 3 * dx + (dfx + 1) * (dx / 2 + 2) +
+           2 * n * (dy + 1) + 32 * dy + 4 * (dx + 2) * n * (dy + 1) * (lg + 1) + 2 * ts * (dx + 2) +
+           (dx + 2) * (dx + dy + 2 * n + (dx + 4) / 2 + 5) + 38;
+}
+
 } // namespace dz
 
 extern "C" {
 
-int64_t allocateSpaceCubic(int n, int64_t dx, int64_t dy, int64_t dfx) {
-    const int64_t N = n;
-    const int64_t lg = log2N(N);
-    const int64_t ts = dz::cubic_tree_size(n);
-    return dfx * N * (N - 1) / 2 + N + 6 * N * (dfx + 1) + 3 * dx + (dfx + 1) * (dx / 2 + 2) +
-           2 * N * (dy + 1) + 32 * dy + 4 * (dx + 2) * N * (dy + 1) * (lg + 1) + 2 * ts * (dx + 2) +
-           (dx + 2) * (dx + dy + 2 * N + (dx + 4) / 2 + 5) + 38;
-}
+int64_t allocateSpaceCubic(int n, int64_t dx, int64_t dy, int64_t dfx) { return dz::cubic_itch(n, dx, dy, dfx); }
 
 int64_t *extendSpace(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, int64_t dV, int lg) {
     return dz::extend_space(V, cursor, cap, need, dV, lg, nullptr);

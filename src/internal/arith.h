@@ -7,7 +7,8 @@
 //    normalised divisor), for a product with a pre-shifted operand and for a 128-bit value,
 //    and the fix-up of the high word of a short sum;
 //  - multiplication by a fixed residue with a precomputed quotient;
-//  - the test that a sum of products cannot reach 2^128.
+//  - the modulus below which short sums need no folding, and the test that a sum of
+//    products cannot reach 2^128.
 //
 // The accumulators of sums of products live in internal/accumulators.h; internal/kernels.h
 // includes both. Internal to the library; not installed. Every loop that needs one of these
@@ -175,6 +176,11 @@ static inline int64_t mulmod_fixed(int64_t x, int64_t w, uint64_t wq, int64_t p)
 }
 
 // ---- bounds of sums -------------------------------------------------------------------
+
+// Below this modulus (p < 2^50) a sum of up to 2^28 products of residues, each below
+// 2^100, stays below 2^128: the sums of the convolutions and of the leaf evaluations then
+// need no folding of their high word.
+constexpr uint64_t kExactSumBound = (uint64_t)1 << 50;
 
 // True when a sum of `terms` products of residues below p cannot reach 2^128.
 static inline bool sum_fits_128(int64_t terms, int64_t p) {

@@ -63,6 +63,17 @@ constexpr int kHgcdBase = 128;
 // terms whose first operands reach kKaraSumTerms words take the Karatsuba route at all.
 constexpr int kKaraSumMin = 24;
 constexpr int kKaraSumTerms = 41;
+// The tree products of the cubic lifting: once the leaves are final, a completed node whose
+// children both have degree kCubicWholeProduct or more is formed as one whole (Karatsuba)
+// product when its coefficients above the step make more than half of the schoolbook
+// product; otherwise those coefficients are formed one convolution each. Not yet swept:
+// the value is the one the whole products were introduced with.
+constexpr int kCubicWholeProduct = 128;
+// Columns of A shifted together in the cubic lifting (its Taylor shift, and the blocks of
+// the threaded set-up): the rows being added stay in cache. The workspace reserves
+// shift_y_itch(dy) = 32*(dy + 1) words for a block, so the value cannot grow beyond 32
+// (not swept).
+constexpr int kCubicShiftBlock = 32;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Measured with bench_factor_uni on products modulo a random monic f and on whole
@@ -99,5 +110,13 @@ constexpr int kCubicPointsPerThread = 8;
 // Estimated products per thread below which an extra thread does not pay (about 3 ms of
 // work: at (4, 25, 25), 3e6 products, 8 threads were slower than one on the shared machine).
 constexpr double kCubicProductsPerThread = 3.0e6;
+// Grains of the phases of the cubic lifting (items a thread claims at once): the pairs of
+// points fed with a new row, the points whose root coefficient is read, the columns of
+// lc^(n-1)*A, and the output rows of the interpolation (a block of rows per item). Set with
+// the threaded lifting's phases; not swept.
+constexpr int kCubicPairGrain = 2;
+constexpr int kCubicPointGrain = 4;
+constexpr int kCubicColumnGrain = 4;
+constexpr int kCubicInterpRows = 16;
 
 }  // namespace dz::thresholds

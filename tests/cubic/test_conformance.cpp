@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "cubic_support.h"
 #include "dizida2.h"
 #include "support/random.h"
@@ -145,7 +146,7 @@ TEST(CubicConformance, FastEvalAgreesWithDirectEvaluation) {
                 const int ts = (int)dz::cubic_tree_size(n);
                 const int64_t count = (int64_t)ts * (m + 1);
                 const int dz = dy;
-                std::vector<int64_t> area((size_t)(4 * (m + 1) * (log2N(n) + 1) * (dz + n)), 0);
+                std::vector<int64_t> area((size_t)dz::cubic_series_words(n, m, dz), 0);
                 std::vector<int64_t> caps((size_t)count, 1), degs((size_t)count, 0);
                 std::vector<int64_t *> nodes((size_t)count);
                 for (int64_t i = 0; i < count; i++) nodes[(size_t)i] = area.data() + i;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "cubic_support.h"
 #include "dizida2.h"
 #include "support/random.h"
@@ -25,7 +26,7 @@ struct Trees {
         const int64_t count = (int64_t)ts * (m + 1);
         caps.assign((size_t)count, 1);
         degs.assign((size_t)count, 0);
-        area.assign((size_t)(4 * (m + 1) * (log2N(n) + 1) * (dz + n)), 0);
+        area.assign((size_t)dz::cubic_series_words(n, m, dz), 0);
         nodes.resize((size_t)count);
         for (int64_t i = 0; i < count; i++) nodes[(size_t)i] = area.data() + i;
         cursor = area.data() + count;

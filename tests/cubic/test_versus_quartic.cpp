@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cubic_support.h"
+#include "lift/itch.h"
 #include "support/random.h"
 
 using namespace cubictest;
@@ -29,8 +30,7 @@ TEST(CubicVersusQuartic, SameFactors) {
             check_lifted(c, A, dx, dy, F, s.n, s.dfx, (uint64_t)alpha, p);
 
             const int64_t fr = (int64_t)(dx + 1) * (dy + 1);
-            int64_t w = std::max<int64_t>({4LL * s.n * s.dfx + s.dfx + 5, 4LL * s.n * (s.dfx + 1), 32LL * (dy + 1),
-                                           2LL * (s.dfx + 1) + 4LL * (s.n * s.dfx + 1) + 4LL * (dx + 1)});
+            const int64_t w = dz::quartic_itch(s.n, dx, dy, s.dfx);
             std::vector<int64_t> Lq((size_t)(s.n * fr), 0), W((size_t)w);
             ASSERT_EQ(HenselLiftQuartic(A.data(), dx, dy, F.data(), s.n, s.dfx, Lq.data(), alpha, W.data(), p), 0);
             for (int j = 0; j < s.n; j++) {

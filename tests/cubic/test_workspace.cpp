@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cubic/cubic_internal.h"
+#include "cubic/itch.h"
 #include "dizida2.h"
 #include "cubic/state.h"
 #include "lift/kernels/shift.h"
@@ -19,6 +20,7 @@ TEST(CubicWorkspace, SizeFormula) {
                  {2, 2, 1, 1, 329}, {1, 0, 0, 0, 79},   {2, 5, 4, 2, 1009}};
     for (const Case &c : cases)
         EXPECT_EQ(allocateSpaceCubic(c.n, c.dx, c.dy, c.dfx), c.words) << c.n << " " << c.dx;
+    for (const Case &c : cases) EXPECT_EQ(dz::cubic_itch(c.n, c.dx, c.dy, c.dfx), c.words) << c.n << " " << c.dx;
 }
 
 TEST(CubicWorkspace, TreeSizes) {
@@ -87,18 +89,9 @@ TEST(CubicWorkspace, ScratchCoversEveryNeed) {
                     dz::CubicRegions R;
                     dz::cubic_carve(R, nullptr, n, dx, dy, dfx, dz);
                     const int64_t scratch = total - R.scratchOffset;
-                    const int64_t m = R.m, b = m / 2;
-                    const int64_t needs[] = {32LL * (dy + 1),
-                                             2 * m + 6,
-                                             1 + 2 * b * (b + 1),
-                                             b + 1,
-                                             4LL * n * dfx + dfx + 5,
-                                             4LL * n * (dfx + 1),
-                                             2LL * (dfx + 1) + 4LL * (n * dfx + 1) + 4LL * (dx + 1),
-                                             2LL * dy + 1,
-                                             2LL * (dx + 1)};
-                    for (int64_t need : needs)
-                        EXPECT_GE(scratch, need) << "n " << n << " dfx " << dfx << " dfy " << dfy << " dz " << dz;
+                    EXPECT_EQ(R.seriesWords, dz::cubic_series_words(n, R.m, dz));
+                    EXPECT_GE(scratch, dz::cubic_scratch_itch(n, dx, dy, dfx))
+                        << "n " << n << " dfx " << dfx << " dfy " << dfy << " dz " << dz;
                     // The finishing's content buffer runs from U up to scratch.
                     EXPECT_GE(R.scratchOffset - R.uOffset, 2LL * dy + 1);
                 }
@@ -116,7 +109,7 @@ TEST(CubicShift, SameWordsAsShiftY) {
                 std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1)));
                 for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
                 const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
-                std::vector<int64_t> B = A, W1((size_t)(32 * (dy + 1))), W2 = W1;
+                std::vector<int64_t> B = A, W1((size_t)dz::shift_y_itch(dy)), W2 = W1;
                 dz::shift_y(A.data(), dx, dy, alpha, W1.data(), p);
                 dz::cubic_shift_y(B.data(), dx, dy, alpha, W2.data(), p);
                 EXPECT_EQ(A, B) << "p " << p << " dx " << dx << " dy " << dy;

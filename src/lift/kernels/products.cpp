@@ -227,7 +227,7 @@ int64_t convol64s(const int64_t *A, const int64_t *B, int lo, int64_t hi, int64_
     const uint64_t up = (uint64_t)p;
     dz::WideAcc acc;
     int64_t i = lo;
-    if (p <= (int64_t)((1ULL << 50) - 1)) {
+    if ((uint64_t)p < dz::kExactSumBound) {
         // Exact: at most 2^28 products below 2^100 fit in 128 bits.
         for (; i + 3 <= hi + 1; i += 3) {
             acc.add(A[i], B[k - i]);
