@@ -125,26 +125,6 @@ Poly polygcd(Poly f, Poly g, int64_t p) {
 
 // ---------------------------------------------------------------- polynomials in x and y
 
-void trim(Bivar &b) {
-    int dx = -1, dy = -1;
-    for (int j = 0; j <= b.dy; ++j)
-        for (int i = 0; i <= b.dx; ++i)
-            if (b.at(i, j) != 0) {
-                dx = std::max(dx, i);
-                dy = std::max(dy, j);
-            }
-    if (dx == b.dx && dy == b.dy) return;
-    Bivar t;
-    if (dx >= 0) {
-        t.dx = dx;
-        t.dy = dy;
-        t.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
-        for (int j = 0; j <= dy; ++j)
-            for (int i = 0; i <= dx; ++i) t.c[(size_t)j * (size_t)(dx + 1) + (size_t)i] = b.at(i, j);
-    }
-    b = std::move(t);
-}
-
 Bivar bivar_mul(const Bivar &f, const Bivar &g, int64_t p) {
     Bivar h;
     if (f.zero() || g.zero()) return h;

@@ -33,8 +33,7 @@ Poly polymul(const Poly &f, const Poly &g, int64_t p);
 // The monic gcd of f and g (empty when both are zero).
 Poly polygcd(Poly f, Poly g, int64_t p);
 
-// Bivariate polynomials (trimmed).
-void trim(Bivar &b);
+// Bivariate polynomials (trimmed; trim is in reader.h).
 Bivar bivar_mul(const Bivar &f, const Bivar &g, int64_t p);
 // b(x, alpha).
 Poly eval_y(const Bivar &b, int64_t alpha, int64_t p);

@@ -8,6 +8,26 @@
 
 namespace dzlift {
 
+void trim(Bivar &b) {
+    int dx = -1, dy = -1;
+    for (int j = 0; j <= b.dy; ++j)
+        for (int i = 0; i <= b.dx; ++i)
+            if (b.at(i, j) != 0) {
+                dx = std::max(dx, i);
+                dy = std::max(dy, j);
+            }
+    if (dx == b.dx && dy == b.dy) return;
+    Bivar t;
+    if (dx >= 0) {
+        t.dx = dx;
+        t.dy = dy;
+        t.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
+        for (int j = 0; j <= dy; ++j)
+            for (int i = 0; i <= dx; ++i) t.c[(size_t)j * (size_t)(dx + 1) + (size_t)i] = b.at(i, j);
+    }
+    b = std::move(t);
+}
+
 namespace {
 
 enum class Tok { End, Name, Number, Assign, Semi, LBracket, RBracket, LParen, RParen, Comma, Plus, Minus, Star, Caret, Bad };
@@ -536,25 +556,6 @@ struct Expander {
         return k;
     }
 
-    static Bivar trimmed(Bivar b) {
-        int dx = -1, dy = -1;
-        for (int j = 0; j <= b.dy; ++j)
-            for (int i = 0; i <= b.dx; ++i)
-                if (b.at(i, j) != 0) {
-                    dx = std::max(dx, i);
-                    dy = std::max(dy, j);
-                }
-        if (dx == b.dx && dy == b.dy) return b;
-        Bivar t;
-        if (dx < 0) return t;
-        t.dx = dx;
-        t.dy = dy;
-        t.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
-        for (int j = 0; j <= dy; ++j)
-            for (int i = 0; i <= dx; ++i) t.c[(size_t)j * (size_t)(dx + 1) + (size_t)i] = b.at(i, j);
-        return t;
-    }
-
     // A result of degrees dx and dy must fit the dense limits (checked before the work).
     bool fits(int64_t dx, int64_t dy, Pos pos) {
         if (dx > kMaxExponent || dy > kMaxExponent || (dx + 1) * (dy + 1) > kMaxDenseWords)
@@ -601,7 +602,8 @@ struct Expander {
                 uint64_t sum = (uint64_t)w + v;
                 w = (int64_t)(sum >= (uint64_t)p ? sum - (uint64_t)p : sum);
             }
-        return trimmed(std::move(c));
+        trim(c);
+        return c;
     }
 
     // a*b, schoolbook over the non-zero words of a; the size and the work checked first.
@@ -630,7 +632,8 @@ struct Expander {
                     }
                 }
             }
-        out = trimmed(std::move(c)); // out may be a or b
+        trim(c);
+        out = std::move(c); // out may be a or b
         return true;
     }
 
