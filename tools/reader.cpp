@@ -79,36 +79,18 @@ class Lexer {
         t.pos = here();
         if (i_ >= s_.size()) return t;
         unsigned char ch = (unsigned char)s_[i_];
+        const size_t b = i_;
         if (is_digit(ch)) {
-            size_t b = i_;
             while (i_ < s_.size() && is_digit((unsigned char)s_[i_])) advance();
-            t.kind = Tok::Number;
-            t.text = s_.substr(b, i_ - b);
-            return t;
+            return spanning(t, Tok::Number, b);
         }
         if (is_alpha(ch)) {
-            size_t b = i_;
             while (i_ < s_.size() && (is_alpha((unsigned char)s_[i_]) || is_digit((unsigned char)s_[i_])))
                 advance();
-            t.kind = Tok::Name;
-            t.text = s_.substr(b, i_ - b);
-            return t;
+            return spanning(t, Tok::Name, b);
         }
-        if (ch == ':' && i_ + 1 < s_.size() && s_[i_ + 1] == '=') {
-            advance();
-            advance();
-            t.kind = Tok::Assign;
-            t.text = ":=";
-            return t;
-        }
-        if (ch == '*' && i_ + 1 < s_.size() && s_[i_ + 1] == '*') {
-            // "**" is another way to write "^".
-            advance();
-            advance();
-            t.kind = Tok::Caret;
-            t.text = "**";
-            return t;
-        }
+        if (ch == ':' && followed_by('=')) return two_chars(t, Tok::Assign);
+        if (ch == '*' && followed_by('*')) return two_chars(t, Tok::Caret); // "**" is another way to write "^"
         Tok k = Tok::Bad;
         switch (ch) {
         case '(': k = Tok::LParen; break;
@@ -135,6 +117,24 @@ class Lexer {
   private:
     static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
     static bool is_alpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+    // Whether the character after the current one is c.
+    bool followed_by(char c) const { return i_ + 1 < s_.size() && s_[i_ + 1] == c; }
+
+    // t made a token of kind k whose text runs from b to the current position.
+    Token spanning(Token t, Tok k, size_t b) const {
+        t.kind = k;
+        t.text = s_.substr(b, i_ - b);
+        return t;
+    }
+
+    // t made a token of kind k of the current character and the next one.
+    Token two_chars(Token t, Tok k) {
+        const size_t b = i_;
+        advance();
+        advance();
+        return spanning(t, k, b);
+    }
 
     void advance() {
         if (s_[i_] == '\n') {
