@@ -346,6 +346,17 @@ class Parser {
         return true;
     }
 
+    // Reads an exponent after '^' or '**' (the current token) into a power, appended to the
+    // program of e.
+    bool push_power(Expr &e) {
+        Op pw;
+        pw.kind = Op::Pow;
+        pw.pos = tok_.pos;
+        if (!exponent(pw.exponent)) return false;
+        e.program.push_back(std::move(pw));
+        return true;
+    }
+
     // One operand: an integer, x or y, with its exponent; or '(' (pushed on ops).
     bool operand(Expr &e, std::vector<Waiting> &ops, bool &opened) {
         opened = false;
@@ -367,12 +378,7 @@ class Parser {
                 // A power of an integer: kept as a power, reduced modulo p later.
                 if (e.flat) unflatten(e);
                 e.program.push_back(std::move(op));
-                Op pw;
-                pw.kind = Op::Pow;
-                pw.pos = tok_.pos;
-                if (!exponent(pw.exponent)) return false;
-                e.program.push_back(std::move(pw));
-                return true;
+                return push_power(e);
             }
             if (e.flat) e.terms.back().numbers.push_back(op.term.numbers[0]);
         } else if (tok_.kind == Tok::Name && (tok_.text == "x" || tok_.text == "y")) {
@@ -404,13 +410,7 @@ class Parser {
         ops.pop_back(); // the '('
         --depth_;
         shift();
-        if (tok_.kind == Tok::Caret) {
-            Op pw;
-            pw.kind = Op::Pow;
-            pw.pos = tok_.pos;
-            if (!exponent(pw.exponent)) return false;
-            e.program.push_back(std::move(pw));
-        }
+        if (tok_.kind == Tok::Caret) return push_power(e);
         return true;
     }
 
