@@ -125,26 +125,6 @@ Poly polygcd(Poly f, Poly g, int64_t p) {
 
 // ---------------------------------------------------------------- polynomials in x and y
 
-void trim(Bivar &b) {
-    int dx = -1, dy = -1;
-    for (int j = 0; j <= b.dy; ++j)
-        for (int i = 0; i <= b.dx; ++i)
-            if (b.at(i, j) != 0) {
-                dx = std::max(dx, i);
-                dy = std::max(dy, j);
-            }
-    if (dx == b.dx && dy == b.dy) return;
-    Bivar t;
-    if (dx >= 0) {
-        t.dx = dx;
-        t.dy = dy;
-        t.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
-        for (int j = 0; j <= dy; ++j)
-            for (int i = 0; i <= dx; ++i) t.c[(size_t)j * (size_t)(dx + 1) + (size_t)i] = b.at(i, j);
-    }
-    b = std::move(t);
-}
-
 Bivar bivar_mul(const Bivar &f, const Bivar &g, int64_t p) {
     Bivar h;
     if (f.zero() || g.zero()) return h;
@@ -493,11 +473,12 @@ Plan check_problem(Problem &pr, bool force) {
 
 // ---------------------------------------------------------------- verification
 
-std::string verify_factors(const Problem &pr, const std::vector<Bivar> &factors) {
+std::string check_factor_images(const Problem &pr, const std::vector<Bivar> &factors, int64_t &sx, int64_t &sy) {
     const int64_t p = pr.p;
     if (factors.size() != pr.F.size())
         return "there are " + num((int64_t)factors.size()) + " factors for " + num((int64_t)pr.F.size()) + " images";
-    int sx = 0, sy = 0;
+    sx = 0;
+    sy = 0;
     for (size_t j = 0; j < factors.size(); ++j) {
         if (factors[j].zero()) return "factor " + num((int64_t)j + 1) + " is zero";
         sx += factors[j].dx;
@@ -508,6 +489,14 @@ std::string verify_factors(const Problem &pr, const std::vector<Bivar> &factors)
         if (v != pr.F[j]) return "factor " + num((int64_t)j + 1) + " at y = alpha is not image " + num((int64_t)j + 1);
     }
     if (sx != pr.A.dx || sy > pr.A.dy) return "the degrees of the factors do not add up to those of A";
+    return "";
+}
+
+std::string verify_factors(const Problem &pr, const std::vector<Bivar> &factors) {
+    const int64_t p = pr.p;
+    int64_t sx = 0, sy = 0;
+    const std::string why = check_factor_images(pr, factors, sx, sy);
+    if (!why.empty()) return why;
     Bivar prod = factors[0];
     for (size_t j = 1; j < factors.size(); ++j) prod = bivar_mul(prod, factors[j], p);
     Bivar a = pr.A;

@@ -33,8 +33,7 @@ Poly polymul(const Poly &f, const Poly &g, int64_t p);
 // The monic gcd of f and g (empty when both are zero).
 Poly polygcd(Poly f, Poly g, int64_t p);
 
-// Bivariate polynomials (trimmed).
-void trim(Bivar &b);
+// Bivariate polynomials (trimmed; trim is in reader.h).
 Bivar bivar_mul(const Bivar &f, const Bivar &g, int64_t p);
 // b(x, alpha).
 Poly eval_y(const Bivar &b, int64_t alpha, int64_t p);
@@ -132,6 +131,12 @@ void plan_sizes(Plan &pl, int64_t p, bool force);
 // interpolation points). Limits on time (the verification, each lifting) say how long the
 // tool estimates; force waives them.
 Plan check_problem(Problem &pr, bool force = false);
+
+// What every verification checks before the product: as many factors as images, none zero,
+// each at y = alpha its image, their degrees adding up to dx of A in x and to at most dy of
+// A in y. Returns "" when these hold, else what failed; sx and sy receive the sums of the
+// degrees in x and in y as far as they were formed.
+std::string check_factor_images(const Problem &pr, const std::vector<Bivar> &factors, int64_t &sx, int64_t &sy);
 
 // Checks lifted factors against the problem, with the code of this file only: the product
 // of the factors is A, and each factor at y = alpha is its image. Returns "" when both hold,

@@ -8,6 +8,26 @@
 
 namespace dzlift {
 
+void trim(Bivar &b) {
+    int dx = -1, dy = -1;
+    for (int j = 0; j <= b.dy; ++j)
+        for (int i = 0; i <= b.dx; ++i)
+            if (b.at(i, j) != 0) {
+                dx = std::max(dx, i);
+                dy = std::max(dy, j);
+            }
+    if (dx == b.dx && dy == b.dy) return;
+    Bivar t;
+    if (dx >= 0) {
+        t.dx = dx;
+        t.dy = dy;
+        t.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
+        for (int j = 0; j <= dy; ++j)
+            for (int i = 0; i <= dx; ++i) t.c[(size_t)j * (size_t)(dx + 1) + (size_t)i] = b.at(i, j);
+    }
+    b = std::move(t);
+}
+
 namespace {
 
 enum class Tok { End, Name, Number, Assign, Semi, LBracket, RBracket, LParen, RParen, Comma, Plus, Minus, Star, Caret, Bad };
@@ -59,36 +79,18 @@ class Lexer {
         t.pos = here();
         if (i_ >= s_.size()) return t;
         unsigned char ch = (unsigned char)s_[i_];
+        const size_t b = i_;
         if (is_digit(ch)) {
-            size_t b = i_;
             while (i_ < s_.size() && is_digit((unsigned char)s_[i_])) advance();
-            t.kind = Tok::Number;
-            t.text = s_.substr(b, i_ - b);
-            return t;
+            return spanning(t, Tok::Number, b);
         }
         if (is_alpha(ch)) {
-            size_t b = i_;
             while (i_ < s_.size() && (is_alpha((unsigned char)s_[i_]) || is_digit((unsigned char)s_[i_])))
                 advance();
-            t.kind = Tok::Name;
-            t.text = s_.substr(b, i_ - b);
-            return t;
+            return spanning(t, Tok::Name, b);
         }
-        if (ch == ':' && i_ + 1 < s_.size() && s_[i_ + 1] == '=') {
-            advance();
-            advance();
-            t.kind = Tok::Assign;
-            t.text = ":=";
-            return t;
-        }
-        if (ch == '*' && i_ + 1 < s_.size() && s_[i_ + 1] == '*') {
-            // "**" is another way to write "^".
-            advance();
-            advance();
-            t.kind = Tok::Caret;
-            t.text = "**";
-            return t;
-        }
+        if (ch == ':' && followed_by('=')) return two_chars(t, Tok::Assign);
+        if (ch == '*' && followed_by('*')) return two_chars(t, Tok::Caret); // "**" is another way to write "^"
         Tok k = Tok::Bad;
         switch (ch) {
         case '(': k = Tok::LParen; break;
@@ -115,6 +117,24 @@ class Lexer {
   private:
     static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
     static bool is_alpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+    // Whether the character after the current one is c.
+    bool followed_by(char c) const { return i_ + 1 < s_.size() && s_[i_ + 1] == c; }
+
+    // t made a token of kind k whose text runs from b to the current position.
+    Token spanning(Token t, Tok k, size_t b) const {
+        t.kind = k;
+        t.text = s_.substr(b, i_ - b);
+        return t;
+    }
+
+    // t made a token of kind k of the current character and the next one.
+    Token two_chars(Token t, Tok k) {
+        const size_t b = i_;
+        advance();
+        advance();
+        return spanning(t, k, b);
+    }
 
     void advance() {
         if (s_[i_] == '\n') {
@@ -326,6 +346,17 @@ class Parser {
         return true;
     }
 
+    // Reads an exponent after '^' or '**' (the current token) into a power, appended to the
+    // program of e.
+    bool push_power(Expr &e) {
+        Op pw;
+        pw.kind = Op::Pow;
+        pw.pos = tok_.pos;
+        if (!exponent(pw.exponent)) return false;
+        e.program.push_back(std::move(pw));
+        return true;
+    }
+
     // One operand: an integer, x or y, with its exponent; or '(' (pushed on ops).
     bool operand(Expr &e, std::vector<Waiting> &ops, bool &opened) {
         opened = false;
@@ -347,12 +378,7 @@ class Parser {
                 // A power of an integer: kept as a power, reduced modulo p later.
                 if (e.flat) unflatten(e);
                 e.program.push_back(std::move(op));
-                Op pw;
-                pw.kind = Op::Pow;
-                pw.pos = tok_.pos;
-                if (!exponent(pw.exponent)) return false;
-                e.program.push_back(std::move(pw));
-                return true;
+                return push_power(e);
             }
             if (e.flat) e.terms.back().numbers.push_back(op.term.numbers[0]);
         } else if (tok_.kind == Tok::Name && (tok_.text == "x" || tok_.text == "y")) {
@@ -384,13 +410,7 @@ class Parser {
         ops.pop_back(); // the '('
         --depth_;
         shift();
-        if (tok_.kind == Tok::Caret) {
-            Op pw;
-            pw.kind = Op::Pow;
-            pw.pos = tok_.pos;
-            if (!exponent(pw.exponent)) return false;
-            e.program.push_back(std::move(pw));
-        }
+        if (tok_.kind == Tok::Caret) return push_power(e);
         return true;
     }
 
@@ -536,25 +556,6 @@ struct Expander {
         return k;
     }
 
-    static Bivar trimmed(Bivar b) {
-        int dx = -1, dy = -1;
-        for (int j = 0; j <= b.dy; ++j)
-            for (int i = 0; i <= b.dx; ++i)
-                if (b.at(i, j) != 0) {
-                    dx = std::max(dx, i);
-                    dy = std::max(dy, j);
-                }
-        if (dx == b.dx && dy == b.dy) return b;
-        Bivar t;
-        if (dx < 0) return t;
-        t.dx = dx;
-        t.dy = dy;
-        t.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
-        for (int j = 0; j <= dy; ++j)
-            for (int i = 0; i <= dx; ++i) t.c[(size_t)j * (size_t)(dx + 1) + (size_t)i] = b.at(i, j);
-        return t;
-    }
-
     // A result of degrees dx and dy must fit the dense limits (checked before the work).
     bool fits(int64_t dx, int64_t dy, Pos pos) {
         if (dx > kMaxExponent || dy > kMaxExponent || (dx + 1) * (dy + 1) > kMaxDenseWords)
@@ -601,7 +602,8 @@ struct Expander {
                 uint64_t sum = (uint64_t)w + v;
                 w = (int64_t)(sum >= (uint64_t)p ? sum - (uint64_t)p : sum);
             }
-        return trimmed(std::move(c));
+        trim(c);
+        return c;
     }
 
     // a*b, schoolbook over the non-zero words of a; the size and the work checked first.
@@ -630,7 +632,8 @@ struct Expander {
                     }
                 }
             }
-        out = trimmed(std::move(c)); // out may be a or b
+        trim(c);
+        out = std::move(c); // out may be a or b
         return true;
     }
 

@@ -117,6 +117,9 @@ struct Bivar {
     bool zero() const { return dx < 0; }
 };
 
+// Drops the zero rows and columns at the top of b, so that dx and dy are its exact degrees.
+void trim(Bivar &b);
+
 // A dense polynomial in x, trimmed: entry i multiplies x^i; the zero polynomial is empty.
 using Poly = std::vector<int64_t>;
 

@@ -11,8 +11,6 @@ namespace dzlift {
 
 namespace {
 
-std::string num(int64_t v) { return std::to_string(v); }
-
 int even_up(int d) { return d % 2 == 0 ? d : d + 1; }
 
 // The product by evaluation at the d + 1 symmetric points and interpolation.
@@ -101,19 +99,9 @@ Bivar product_of(const std::vector<Bivar> &factors, int64_t p, ProductRoute rout
 
 std::string verify_factors_fast(const Problem &pr, const std::vector<Bivar> &factors, ProductRoute *route) {
     const int64_t p = pr.p;
-    if (factors.size() != pr.F.size())
-        return "there are " + num((int64_t)factors.size()) + " factors for " + num((int64_t)pr.F.size()) + " images";
     int64_t sx = 0, sy = 0;
-    for (size_t j = 0; j < factors.size(); ++j) {
-        if (factors[j].zero()) return "factor " + num((int64_t)j + 1) + " is zero";
-        sx += factors[j].dx;
-        sy += factors[j].dy;
-    }
-    for (size_t j = 0; j < factors.size(); ++j) {
-        Poly v = eval_y(factors[j], pr.alpha, p);
-        if (v != pr.F[j]) return "factor " + num((int64_t)j + 1) + " at y = alpha is not image " + num((int64_t)j + 1);
-    }
-    if (sx != pr.A.dx || sy > pr.A.dy) return "the degrees of the factors do not add up to those of A";
+    const std::string why = check_factor_images(pr, factors, sx, sy);
+    if (!why.empty()) return why;
     const ProductRoute r = product_route(p, (int)sx, (int)sy, (int)factors.size());
     if (route) *route = r;
     Bivar prod = product_of(factors, p, r);

@@ -22,16 +22,10 @@
 namespace bft {
 
 using dztest::addm;
+using dztest::invm;
 using dztest::mulm;
+using dztest::powm;
 using dztest::subm;
-
-inline int64_t powm(int64_t a, int64_t n, int64_t p) {
-    int64_t r = 1 % p;
-    for (; n > 0; n >>= 1, a = mulm(a, a, p))
-        if (n & 1) r = mulm(r, a, p);
-    return r;
-}
-inline int64_t invm(int64_t a, int64_t p) { return powm(a, p - 2, p); }
 
 // Dense bivariate: dy + 1 rows of dx + 1 words, x^i*y^j at j*(dx+1) + i; zero is (-1, -1).
 struct BP {

@@ -7,20 +7,11 @@
 set -euo pipefail
 build=$1
 here=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-libdir=$(dirname "$(find "$work/prefix" -name 'libdizida2.so' | head -n 1)")
-reldir=${libdir#"$work/prefix/"}
-cc=${CC:-cc}
 # A library built with the sanitizers needs their runtime loaded first, so the consumer
-# is then built with them too.
-extra=()
-# (nm's output is read in full first: grep -q closing the pipe early would fail the pipeline.)
-symbols=$(nm -D "$libdir/libdizida2.so")
-if grep -q __asan_init <<<"$symbols"; then
-  extra=(-fsanitize=address,undefined)
-fi
+# is then built with them too (extra).
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_install.sh"
+scratch_install "$build"
+reldir=${libdir#"$work/prefix/"}
 # The program prints 3*x^2+1 and exits 0 when its two products agree.
 check() {
   local out

@@ -5,17 +5,9 @@
 set -euo pipefail
 build=$1
 examples=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-libdir=$(dirname "$(find "$work/prefix" -name 'libdizida2.so' | head -n 1)")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch_install.sh"
+scratch_install "$build"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
-cc=${CC:-cc}
-extra=()
-symbols=$(nm -D "$libdir/libdizida2.so")
-if grep -q __asan_init <<<"$symbols"; then
-  extra=(-fsanitize=address,undefined)
-fi
 check() { # name, program
   if ! diff -u "$examples/getting_started.out" <("$2"); then
     echo "getting started ($1): unexpected output" >&2

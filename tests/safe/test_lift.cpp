@@ -188,6 +188,14 @@ TEST(SafeLift, ImagesSharingAFactorAreNotCoprime) {
     EXPECT_EQ(std::vector<int64_t>(L, L + 24), std::vector<int64_t>(want, want + 24));
 }
 
+// A and its degrees made the product of the true factors.
+void set_product(Problem &P, int64_t p) {
+    Bivar a = lifttest::product(P.truth, p);
+    P.A = a.c;
+    P.dx = a.dx;
+    P.dy = a.dy;
+}
+
 // Random factors of the given x-degrees and y-degree dfy (leading coefficients in x that
 // depend on y unless monic), their product and images at alpha.
 Problem unequal_problem(const std::vector<int> &dxs, int dfy, bool monic, int64_t alpha, int64_t p, uint64_t s) {
@@ -203,10 +211,7 @@ Problem unequal_problem(const std::vector<int> &dxs, int dfy, bool monic, int64_
         P.truth.push_back(f);
         for (int64_t v : lifttest::image_at(f, alpha, p)) P.F.push_back(v);
     }
-    Bivar a = lifttest::product(P.truth, p);
-    P.A = a.c;
-    P.dx = a.dx;
-    P.dy = a.dy;
+    set_product(P, p);
     return P;
 }
 
@@ -250,11 +255,8 @@ TEST(SafeLift, TheContentOfAGoesIntoTheFirstFactor) {
         content.at(0, 0) = 3;
         content.at(0, 1) = 1;
         P.truth[0] = lifttest::bmul(P.truth[0], content, p);
-        Bivar a = lifttest::product(P.truth, p);
         // The images stay those of f_0 and f_1: A(x, alpha) = 8*f_0(x, alpha)*f_1(x, alpha).
-        P.A = a.c;
-        P.dx = a.dx;
-        P.dy = a.dy;
+        set_product(P, p);
         std::vector<int64_t> L((size_t)2 * (P.dx + 1) * (P.dy + 1));
         int Lx[2], Ly[2];
         dz_error e;
@@ -330,10 +332,7 @@ TEST(SafeLift, AutomaticCubicPutsTheContentIntoTheFirstFactor) {
         content.at(0, 1) = 7;
         content.at(0, 2) = 1;
         P.truth[0] = lifttest::bmul(P.truth[0], content, p);
-        Bivar a = lifttest::product(P.truth, p);
-        P.A = a.c;
-        P.dx = a.dx;
-        P.dy = a.dy;
+        set_product(P, p);
         const LiftResult series = run_lift(P, DZ_LIFT_SERIES);
         LiftResult aut;
         EXPECT_EQ(dztest::capture_here([&] { aut = run_lift(P, DZ_LIFT_AUTO); }), "");

@@ -13,20 +13,12 @@
 #include <vector>
 
 #include "reader.h"
+#include "tools/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using dztest::slurp;
+using dztest::ToolRun;
 
 // Runs the tool with the arguments (no shell quoting needed for them) and stdin text.
 ToolRun run(const std::string &args, const std::string &in) {

@@ -16,22 +16,14 @@
 
 #include "problem.h"
 #include "reader.h"
+#include "tools/tool_run.h"
 
 using namespace dzlift;
 
 namespace {
 
-struct ToolRun {
-    int status = -1; // exit status, -1 when the tool did not exit normally
-    std::string out, err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using dztest::slurp;
+using dztest::ToolRun;
 
 std::string temp_path(const char *tag) {
     const char *dir = getenv("TMPDIR");
