@@ -455,12 +455,14 @@ bool ntt_vector_engine() { return ntt52::available(); }
 int ntt_mul_cutoff(int64_t p) {
     namespace t = thresholds;
     if (ntt52::available()) return dz::is_narrow(p) ? t::kNttMulNarrow : t::kNttMulWide;
+    if (default_engine() == 2) return dz::is_narrow(p) ? t::kNttMulNarrowAvx2 : t::kNttMulWideAvx2;
     return dz::is_narrow(p) ? t::kNttMulNarrowScalar : t::kNttMulWideScalar;
 }
 
 int ntt_sqr_cutoff(int64_t p) {
     namespace t = thresholds;
     if (ntt52::available()) return dz::is_narrow(p) ? t::kNttSqrNarrow : t::kNttSqrWide;
+    if (default_engine() == 2) return dz::is_narrow(p) ? t::kNttSqrNarrowAvx2 : t::kNttSqrWideAvx2;
     return dz::is_narrow(p) ? t::kNttSqrNarrowScalar : t::kNttSqrWideScalar;
 }
 
