@@ -67,29 +67,6 @@ inline uint64_t mul30(uint64_t a, uint64_t b, uint64_t q, uint64_t qinv) {
     return r >= q ? r - q : r;
 }
 
-// Twiddles z[i] = w^brv(i), zi[i] = w^-brv(i), i < n/2 (as in the scalar engine).
-void twiddles30(const F30 &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
-    int lg = 0;
-    while (((int64_t)1 << lg) < n) lg++;
-    uint64_t w = F.to_mont(root);
-    for (int i = lg; i < kLogMax30; i++) w = F.mul(w, w);
-    uint64_t pw[kLogMax30], pwi[kLogMax30];
-    pw[0] = w;
-    pwi[0] = F.inv(w);
-    for (int j = 1; j < lg; j++) {
-        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
-        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
-    }
-    z[0] = zi[0] = F.r1;
-    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
-        const int64_t h = (int64_t)1 << t;
-        for (int64_t i = 0; i < h; i++) {
-            z[h + i] = F.mul(z[i], pw[lg - 2 - t]);
-            zi[h + i] = F.mul(zi[i], pwi[lg - 2 - t]);
-        }
-    }
-}
-
 #if DZ_AVX2
 #define DZ_TARGET __attribute__((target("avx2")))
 
@@ -106,6 +83,40 @@ DZ_TARGET inline __m256i vload(const uint64_t *p) { return _mm256_loadu_si256((c
 DZ_TARGET inline __m256i vload(const int64_t *p) { return _mm256_loadu_si256((const __m256i *)p); }
 DZ_TARGET inline void vstore(uint64_t *p, __m256i x) { _mm256_storeu_si256((__m256i *)p, x); }
 DZ_TARGET inline __m256i vset(uint64_t x) { return _mm256_set1_epi64x((long long)x); }
+
+// dst[i] = src[i]*c/R mod q, reduced, for i < h (a multiple of 4).
+DZ_TARGET void scale30(const F30 &F, uint64_t *dst, const uint64_t *src, int64_t h, uint64_t c) {
+    const __m256i q = vset(F.q), qi = vset(F.qinv), cv = vset(c);
+    for (int64_t i = 0; i < h; i += 4) vstore(dst + i, vred(vmont(vload(src + i), cv, q, qi), q));
+}
+
+// Twiddles z[i] = w^brv(i), zi[i] = w^-brv(i), i < n/2 (as in the scalar engine).
+DZ_TARGET void twiddles30(const F30 &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
+    int lg = 0;
+    while (((int64_t)1 << lg) < n) lg++;
+    uint64_t w = F.to_mont(root);
+    for (int i = lg; i < kLogMax30; i++) w = F.mul(w, w);
+    uint64_t pw[kLogMax30], pwi[kLogMax30];
+    pw[0] = w;
+    pwi[0] = F.inv(w);
+    for (int j = 1; j < lg; j++) {
+        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
+        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
+    }
+    z[0] = zi[0] = F.r1;
+    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
+        const int64_t h = (int64_t)1 << t;
+        if (h >= 4) {
+            scale30(F, z + h, z, h, pw[lg - 2 - t]);
+            scale30(F, zi + h, zi, h, pwi[lg - 2 - t]);
+            continue;
+        }
+        for (int64_t i = 0; i < h; i++) {
+            z[h + i] = F.mul(z[i], pw[lg - 2 - t]);
+            zi[h + i] = F.mul(zi[i], pwi[lg - 2 - t]);
+        }
+    }
+}
 
 // v[i] = A[i] mod q in [0, 4q) for i < la, zero up to n: with A[i] = h*2^32 + l,
 // l*R/R + h*R^2/R (two lazy Montgomery products by R mod q and R^2 mod q).
@@ -322,7 +333,9 @@ Engine::Engine(int64_t p, int k_, int64_t n_) : k(k_), n(n_), p_(p), rp_(recip1(
         qinv_[j] = F.qinv;
         z_[j] = mem_ + (int64_t)j * n;
         zi_[j] = z_[j] + n / 2;
+#if DZ_AVX2
         twiddles30(F, kRoots30[j], n, z_[j], zi_[j]);
+#endif
         scale_[j] = F.mul(F.inv(F.to_mont((uint64_t)n)), F.r2); // n^-1 * R^2
         // Garner: the product of the earlier primes mod q_j, and its inverse
         uint64_t prod = F.r1;
