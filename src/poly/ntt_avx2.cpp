@@ -265,36 +265,48 @@ DZ_TARGET void pointwise_inverse30(const F30 &F, const uint64_t *zi, uint64_t *x
     for (int64_t i = 0; i < n; i += 4) vstore(x + i, vred(vload(x + i), q));
 }
 
-// Garner's digits of four entries at a time: t_j = ((r_j - (t_0 + t_1 q_0 + ...)) mod q_j)
+// Garner's digits of eight entries at a time: t_j = ((r_j - (t_0 + t_1 q_0 + ...)) mod q_j)
 // * (q_0 ... q_(j-1))^-1 mod q_j, then the sum of t_j * (q_0 ... q_(j-1) mod p) mod p in
-// scalar code. X holds k vectors of n residues; inv and qm are the Montgomery constants.
-DZ_TARGET void garner30(const uint64_t *X, int64_t n, int k, int64_t count, const uint64_t *qinv,
-                        const uint64_t *inv, const uint64_t (*qm)[6], const uint64_t *pp, const Reciprocal1 &rp,
-                        int64_t *out) {
-    __m256i Q[6], QI[6], IV[6], QM[6][6];
-    for (int j = 0; j < k; j++) {
+// scalar code. X holds K vectors of n residues; inv and qm are the Montgomery constants.
+// K is a template argument so that the loops over the primes unroll and the digits stay
+// in registers.
+template <int K>
+DZ_TARGET void garner30(const uint64_t *X, int64_t n, int64_t count, const uint64_t *qinv, const uint64_t *inv,
+                        const uint64_t (*qm)[6], const uint64_t *pp, const Reciprocal1 &rp, int64_t *out) {
+    __m256i Q[K], QI[K], IV[K], QM[K][K];
+    for (int j = 0; j < K; j++) {
         Q[j] = vset(kPrimes30[j]);
         QI[j] = vset(qinv[j]);
         IV[j] = vset(inv[j]);
         for (int i = 0; i < j; i++) QM[j][i] = vset(qm[j][i]);
     }
-    alignas(32) uint64_t t[6][4];
-    for (int64_t b = 0; b < count; b += 4) {
-        __m256i T[6];
+    // two independent groups of four per round (n is a multiple of 8), for the overlap of
+    // their chains of dependent products
+    alignas(32) uint64_t t[K][8];
+    for (int64_t b = 0; b < count; b += 8) {
+        __m256i T[K], S[K];
         T[0] = vload(X + b);
-        for (int j = 1; j < k; j++) {
-            __m256i u = vred(T[j - 1], Q[j]);
-            for (int i = j - 2; i >= 0; i--)
+        S[0] = vload(X + b + 4);
+        for (int j = 1; j < K; j++) {
+            __m256i u = vred(T[j - 1], Q[j]), v = vred(S[j - 1], Q[j]);
+            for (int i = j - 2; i >= 0; i--) {
                 u = vred(_mm256_add_epi64(vred(vmont(u, QM[j][i], Q[j], QI[j]), Q[j]), vred(T[i], Q[j])), Q[j]);
-            const __m256i r = vload(X + (int64_t)j * n + b);
+                v = vred(_mm256_add_epi64(vred(vmont(v, QM[j][i], Q[j], QI[j]), Q[j]), vred(S[i], Q[j])), Q[j]);
+            }
+            const __m256i r = vload(X + (int64_t)j * n + b), rs = vload(X + (int64_t)j * n + b + 4);
             const __m256i d = vred(_mm256_add_epi64(_mm256_sub_epi64(r, u), Q[j]), Q[j]);
+            const __m256i ds = vred(_mm256_add_epi64(_mm256_sub_epi64(rs, v), Q[j]), Q[j]);
             T[j] = vred(vmont(d, IV[j], Q[j], QI[j]), Q[j]);
+            S[j] = vred(vmont(ds, IV[j], Q[j], QI[j]), Q[j]);
         }
-        for (int j = 0; j < k; j++) _mm256_store_si256((__m256i *)t[j], T[j]);
-        const int64_t e = count - b < 4 ? count - b : 4;
+        for (int j = 0; j < K; j++) {
+            _mm256_store_si256((__m256i *)t[j], T[j]);
+            _mm256_store_si256((__m256i *)(t[j] + 4), S[j]);
+        }
+        const int64_t e = count - b < 8 ? count - b : 8;
         for (int64_t l = 0; l < e; l++) {
             u128 v = t[0][l];
-            for (int j = 1; j < k; j++) v += (u128)t[j][l] * pp[j];
+            for (int j = 1; j < K; j++) v += (u128)t[j][l] * pp[j];
             out[b + l] = dz::rec_reduce128_any((uint64_t)(v >> 64), (uint64_t)v, rp);
         }
     }
@@ -376,7 +388,14 @@ void Engine::multiply_inverse(const uint64_t *Yv) {
 
 void Engine::residues(int64_t count, int64_t *out) const {
 #if DZ_AVX2
-    garner30(X, n, k, count, qinv_, inv_, qm_, pp_, rp_, out);
+    switch (k) {
+    case 1: garner30<1>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
+    case 2: garner30<2>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
+    case 3: garner30<3>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
+    case 4: garner30<4>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
+    case 5: garner30<5>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
+    default: garner30<6>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
+    }
 #else
     for (int64_t i = 0; i < count; i++) out[i] = residue(i);
 #endif
