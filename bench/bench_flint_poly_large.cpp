@@ -4,12 +4,15 @@
 //
 //   bench_flint_poly_large [table] [--ops=mul,sqr,div,gcd,gcdext] [--max=65536] [--csv=FILE]
 //   bench_flint_poly_large sweep | sweep-div
+//   bench_flint_poly_large engines
 //
 // table: one row per (operation, prime, degree) with ours, FLINT and the ratio ours/FLINT;
 // division divides degree 2d by degree d; gcds take two random polynomials of degree d.
 // sweep: the transform product and square against the column/Karatsuba routes around
 // their crossovers (the shorter factor's length), and the column division against the
 // Newton division (sweep-div), for the thresholds header.
+// engines: the transform product of two polynomials of degree d on each engine forced
+// (scalar, AVX2, and IFMA where the processor has it) against FLINT, in the same run.
 #include <flint/nmod_poly.h>
 
 #include <stdio.h>
@@ -252,6 +255,39 @@ void sweep(bool products) {
             }
 }
 
+// The engines table: each transform engine forced, and FLINT, timed alternately.
+void engine_table() {
+    const bool ifma = dz::default_engine() == 1;
+    printf("| prime   | degree | scalar | AVX2 | %sFLINT | scalar/FLINT | AVX2/FLINT | AVX2/scalar |\n"
+           "|---|---|---|---|---|---|---|---|%s\n",
+           ifma ? "IFMA | " : "", ifma ? "---|" : "");
+    for (int pi = 0; pi < 2; pi++)
+        for (int d : {1024, 4096, 16384, 65536}) {
+            const int64_t p = kPrimes[pi];
+            std::mt19937_64 g(2000 + d);
+            Vec A = random_poly(g, d, p), B = random_poly(g, d, p), C((size_t)(2 * d + 1));
+            nmod_poly_t fa, fb, fc;
+            nmod_poly_init(fa, (mp_limb_t)p);
+            nmod_poly_init(fb, (mp_limb_t)p);
+            nmod_poly_init(fc, (mp_limb_t)p);
+            to_flint(fa, A);
+            to_flint(fb, B);
+            auto eng = [&](int e) { return [&, e] { dz::ntt_mul_engine(A.data(), d + 1, B.data(), d + 1, C.data(), p, e); }; };
+            double ts, tf, ta, tf2, ti = 0, tf3;
+            race(eng(0), [&] { nmod_poly_mul(fc, fa, fb); }, ts, tf);
+            race(eng(2), [&] { nmod_poly_mul(fc, fa, fb); }, ta, tf2);
+            if (ifma) race(eng(1), [&] { nmod_poly_mul(fc, fa, fb); }, ti, tf3);
+            tf = std::min(tf, tf2);
+            printf("| %-7s | %6d | %10s | %10s | ", kPrimeNames[pi], d, fmt(ts).c_str(), fmt(ta).c_str());
+            if (ifma) printf("%10s | ", fmt(ti).c_str());
+            printf("%10s | %5.2f | %5.2f | %5.2f |\n", fmt(tf).c_str(), ts / tf, ta / tf, ta / ts);
+            fflush(stdout);
+            nmod_poly_clear(fa);
+            nmod_poly_clear(fb);
+            nmod_poly_clear(fc);
+        }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -261,6 +297,10 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "sweep") || !strcmp(argv[i], "sweep-div")) {
             sweep(!strcmp(argv[i], "sweep"));
+            return 0;
+        }
+        if (!strcmp(argv[i], "engines")) {
+            engine_table();
             return 0;
         }
         if (!strncmp(argv[i], "--ops=", 6)) ops = argv[i] + 6;

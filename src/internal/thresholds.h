@@ -24,11 +24,17 @@ constexpr int kKaraSqrNarrow = 289;
 
 // Shorter factor length (coefficients) from which polmul64s takes the transform product,
 // and length from which polsqr64s takes the transform square: with the AVX-512 IFMA engine,
-// and with the scalar engine (processors without IFMA).
+// with the AVX2 engine (processors with AVX2 but without IFMA; measured by forcing it, the
+// engine against the Karatsuba and column routes of polmul64s/polsqr64s) and with the
+// scalar engine (processors without either).
 constexpr int kNttMulWide = 224;
 constexpr int kNttMulNarrow = 480;
 constexpr int kNttSqrWide = 240;
 constexpr int kNttSqrNarrow = 480;
+constexpr int kNttMulWideAvx2 = 448;
+constexpr int kNttMulNarrowAvx2 = 1280;
+constexpr int kNttSqrWideAvx2 = 512;
+constexpr int kNttSqrNarrowAvx2 = 1024;
 constexpr int kNttMulWideScalar = 1024;
 constexpr int kNttMulNarrowScalar = 7000;
 constexpr int kNttSqrWideScalar = 1100;

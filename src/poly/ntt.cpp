@@ -15,6 +15,7 @@
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
+#include "poly/ntt_avx2.h"
 #include "poly/ntt_ifma.h"
 
 using dz::u128;
@@ -393,13 +394,19 @@ void balanced_shape(int64_t L, int64_t &n, int64_t &m) {
 
 namespace dz {
 
-void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p) {
-    ntt_mul_engine(A, la, B, lb, C, p, ntt52::available());
+// The engine the products take on this processor: IFMA, else AVX2, else scalar.
+int default_engine() {
+    static const int e = ntt52::available() ? 1 : ntt30::available() ? 2 : 0;
+    return e;
 }
 
-void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p) { ntt_sqr_engine(A, la, C, p, ntt52::available()); }
+void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p) {
+    ntt_mul_engine(A, la, B, lb, C, p, default_engine());
+}
 
-void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, bool vec) {
+void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p) { ntt_sqr_engine(A, la, C, p, default_engine()); }
+
+void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, int engine) {
     if (la < lb) {
         const int64_t *t = A;
         A = B;
@@ -408,11 +415,14 @@ void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, 
         la = lb;
         lb = l;
     }
-    // the vector engine where the processor has it and four of its primes are enough
-    const int kv = vec ? ntt52::primes_needed(p, 2 * lb) : 0;
+    // a vector engine where the processor has it and its primes are enough
+    const int kv = engine == 1 ? ntt52::primes_needed(p, 2 * lb) : 0;
+    const int ka = engine == 2 ? ntt30::primes_needed(p, 2 * lb) : 0;
     if (la > 2 * lb) {
         if (kv > 0 && lb >= 8)
             blocked<ntt52::Engine>(A, la, B, lb, C, p, kv);
+        else if (ka > 0 && lb >= 8 && 8 * pow2_at_least(lb) <= ntt30::kMaxLength)
+            blocked<ntt30::Engine>(A, la, B, lb, C, p, ka);
         else
             blocked<Engine>(A, la, B, lb, C, p, primes_needed(p, 2 * lb));
         return;
@@ -421,16 +431,21 @@ void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, 
     balanced_shape(la + lb - 1, n, m);
     if (kv > 0 && n >= 16)
         balanced<ntt52::Engine>(A, la, B, lb, C, p, n, m, kv);
+    else if (ka > 0 && n >= 16 && n <= ntt30::kMaxLength)
+        balanced<ntt30::Engine>(A, la, B, lb, C, p, n, m, ka);
     else
         balanced<Engine>(A, la, B, lb, C, p, n, m, primes_needed(p, 2 * lb));
 }
 
-void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, bool vec) {
+void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, int engine) {
     int64_t n, m;
     balanced_shape(2 * la - 1, n, m);
-    const int kv = vec ? ntt52::primes_needed(p, 2 * la) : 0;
+    const int kv = engine == 1 ? ntt52::primes_needed(p, 2 * la) : 0;
+    const int ka = engine == 2 ? ntt30::primes_needed(p, 2 * la) : 0;
     if (kv > 0 && n >= 16)
         balanced<ntt52::Engine>(A, la, nullptr, la, C, p, n, m, kv);
+    else if (ka > 0 && n >= 16 && n <= ntt30::kMaxLength)
+        balanced<ntt30::Engine>(A, la, nullptr, la, C, p, n, m, ka);
     else
         balanced<Engine>(A, la, nullptr, la, C, p, n, m, primes_needed(p, 2 * la));
 }
@@ -440,12 +455,14 @@ bool ntt_vector_engine() { return ntt52::available(); }
 int ntt_mul_cutoff(int64_t p) {
     namespace t = thresholds;
     if (ntt52::available()) return dz::is_narrow(p) ? t::kNttMulNarrow : t::kNttMulWide;
+    if (default_engine() == 2) return dz::is_narrow(p) ? t::kNttMulNarrowAvx2 : t::kNttMulWideAvx2;
     return dz::is_narrow(p) ? t::kNttMulNarrowScalar : t::kNttMulWideScalar;
 }
 
 int ntt_sqr_cutoff(int64_t p) {
     namespace t = thresholds;
     if (ntt52::available()) return dz::is_narrow(p) ? t::kNttSqrNarrow : t::kNttSqrWide;
+    if (default_engine() == 2) return dz::is_narrow(p) ? t::kNttSqrNarrowAvx2 : t::kNttSqrWideAvx2;
     return dz::is_narrow(p) ? t::kNttSqrNarrowScalar : t::kNttSqrWideScalar;
 }
 

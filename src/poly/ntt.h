@@ -28,10 +28,14 @@ void ntt_mul(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t
 // C[0 .. 2*la - 2] = A^2 mod p, not trimmed (one transform of A instead of two); C may be A.
 void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p);
 
-// The same with the engine chosen: vec = false forces the scalar engine, vec = true takes
-// the AVX-512 IFMA engine where it applies (the caller checks that the processor has it).
-void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, bool vec);
-void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, bool vec);
+// The same with the engine chosen: 0 (or false) forces the scalar engine, 1 (or true) takes
+// the AVX-512 IFMA engine and 2 the AVX2 engine where they apply (the caller checks that the
+// processor has them); elsewhere the scalar engine.
+void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, int engine);
+void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, int engine);
+
+// The engine ntt_mul and ntt_sqr take on this processor (0 scalar, 1 IFMA, 2 AVX2).
+int default_engine();
 
 // True when the products run on the AVX-512 IFMA engine (the crossovers of the routes
 // built on them depend on it).

@@ -9,6 +9,7 @@
 #include "dizida2.h"
 #include "poly/naive_poly.h"
 #include "poly/ntt.h"
+#include "poly/ntt_avx2.h"
 #include "poly/ntt_ifma.h"
 #include "poly/product_kernels.h"
 #include "support/random.h"
@@ -220,5 +221,87 @@ TEST(Ntt, VectorEngineWithEachCountOfPrimes) {
             Vec C(want.size());
             E.residues((int64_t)C.size(), C.data());
             EXPECT_EQ(C, want);
+        }
+}
+
+// The AVX2 engine, forced, at every shape and modulus of the scalar tests, in place too.
+TEST(Ntt, Avx2EngineProductsMatchColumns) {
+    if (!dz::ntt30::available()) GTEST_SKIP() << "no AVX2 on this processor";
+    dztest::Rng rng(16);
+    for (int64_t p : primes())
+        for (bool top : {false, true})
+            for (const Lengths &s : kShapes) {
+                SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << s.la << " lb=" << s.lb << " top=" << top);
+                Vec A = operand(rng, s.la, p, top), B = operand(rng, s.lb, p, top);
+                Vec want = reference(A, B, p);
+                Vec C(want.size(), -1);
+                dz::ntt_mul_engine(A.data(), s.la, B.data(), s.lb, C.data(), p, 2);
+                EXPECT_EQ(C, want);
+                Vec X = A;
+                X.resize(want.size());
+                dz::ntt_mul_engine(X.data(), s.la, B.data(), s.lb, X.data(), p, 2);
+                EXPECT_EQ(X, want);
+                X = B;
+                X.resize(want.size());
+                dz::ntt_mul_engine(A.data(), s.la, X.data(), s.lb, X.data(), p, 2);
+                EXPECT_EQ(X, want);
+            }
+}
+
+TEST(Ntt, Avx2EngineSquaresMatchColumns) {
+    if (!dz::ntt30::available()) GTEST_SKIP() << "no AVX2 on this processor";
+    dztest::Rng rng(17);
+    const int64_t lens[] = {1, 2, 3, 4, 5, 8, 9, 16, 17, 33, 48, 49, 64, 65, 96, 97, 255, 256, 257, 385};
+    for (int64_t p : primes())
+        for (bool top : {false, true})
+            for (int64_t la : lens) {
+                SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << la << " top=" << top);
+                Vec A = operand(rng, la, p, top);
+                Vec want = reference(A, A, p);
+                Vec X = A;
+                X.resize(want.size());
+                dz::ntt_sqr_engine(X.data(), la, X.data(), p, 2);
+                EXPECT_EQ(X, want);
+            }
+}
+
+// The AVX2 engine with every count of primes it supports and every transform length from
+// 8 to 1024, driven directly (the vector and permuted stages pair up differently with each).
+TEST(Ntt, Avx2EngineWithEachCountOfPrimesAndLength) {
+    if (!dz::ntt30::available()) GTEST_SKIP() << "no AVX2 on this processor";
+    dztest::Rng rng(18);
+    for (int64_t p : {(int64_t)3, (int64_t)65537, (int64_t)2147483647LL, (int64_t)9223372036854775783LL})
+        for (int64_t n = 8; n <= 1024; n *= 2)
+            for (int k = 1; k <= 6; k++) {
+                const int64_t la = n / 2 + 1 - (n == 8), lb = n - la + 1;
+                if (k < dz::ntt30::primes_needed(p, 2 * lb)) continue; // too few for these sums
+                SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " k=" << k);
+                Vec A = operand(rng, la, p, true), B = operand(rng, lb, p, true);
+                Vec want = reference(A, B, p);
+                dz::ntt30::Engine E(p, k, n);
+                E.load_forward(E.X, A.data(), la);
+                E.load_forward(E.Y, B.data(), lb);
+                E.multiply_inverse(E.Y);
+                Vec C(want.size());
+                E.residues((int64_t)C.size(), C.data());
+                EXPECT_EQ(C, want);
+                for (int64_t i = 0; i < (int64_t)C.size(); i++) ASSERT_EQ(E.residue(i), want[(size_t)i]) << i;
+            }
+}
+
+// Products needing five primes at lengths of the hundreds of thousands against the scalar
+// engine (too long for the column reference).
+TEST(Ntt, Avx2EngineAgreesWithScalarOnLongProducts) {
+    if (!dz::ntt30::available()) GTEST_SKIP() << "no AVX2 on this processor";
+    dztest::Rng rng(19);
+    const Lengths shapes[] = {{70000, 65537}, {200000, 3000}, {131072, 131072}};
+    for (int64_t p : {(int64_t)2147483647LL, (int64_t)9223372036854775783LL})
+        for (const Lengths &s : shapes) {
+            SCOPED_TRACE(testing::Message() << "p=" << p << " la=" << s.la << " lb=" << s.lb);
+            Vec A = operand(rng, s.la, p, true), B = operand(rng, s.lb, p, true);
+            Vec C(s.la + s.lb - 1), D(s.la + s.lb - 1);
+            dz::ntt_mul_engine(A.data(), s.la, B.data(), s.lb, C.data(), p, 0);
+            dz::ntt_mul_engine(A.data(), s.la, B.data(), s.lb, D.data(), p, 2);
+            ASSERT_EQ(C, D);
         }
 }
