@@ -126,3 +126,19 @@ TEST(Verify, KroneckerRouteOnASmallPrime) {
     EXPECT_EQ(verify_factors_fast(pr, fs), verify_factors(pr, fs));
     EXPECT_NE(verify_factors_fast(pr, fs), "");
 }
+
+TEST(Verify, KroneckerTreeWithRepeatedFactorsAndTransformProducts) {
+    // Factors large enough for the transform products, an odd count, and equal factors (the
+    // tree squares those): the product is the schoolbook product.
+    dztest::Rng rng(11);
+    const int64_t primes[] = {4611686018427387847LL, 1000003, 9223372036854775783LL};
+    for (int64_t p : primes) {
+        const Bivar f = random_bivar(rng, 20, 18, p), g = random_bivar(rng, 15, 22, p);
+        const std::vector<std::vector<Bivar>> cases = {{f, f}, {f, f, f, f}, {f, g, f, f, g}, {g, f, g}};
+        for (const std::vector<Bivar> &fs : cases) {
+            Bivar ref = fs[0];
+            for (size_t j = 1; j < fs.size(); ++j) ref = bivar_mul(ref, fs[j], p);
+            EXPECT_TRUE(same(product_of(fs, p, ProductRoute::Kronecker), ref)) << "p=" << p << " n=" << fs.size();
+        }
+    }
+}
