@@ -34,15 +34,19 @@ double univariate_product_seconds(double la, double lb) {
 }
 
 // The tree of product_kronecker on n factors of average degrees dx/n and dy/n: at each level,
-// pairs of products of g factors, each after y = x^K with K = 2*g*dx/n + 1.
+// pairs of products of g factors, each after y = x^K with K = 2*g*dx/n + 1. The tool verifies
+// once a run, and the first transform products of a process cost about 0.6 ms more (their
+// buffers are fresh memory): 4 x 25 x 25 takes 1.6 ms there against 0.7 ms when repeated.
 double kronecker_seconds(int dx, int dy, int n) {
     const double fx = (double)dx / n, fy = (double)dy / n;
     double s = 0;
+    bool transforms = false;
     for (int m = n; m > 1; m = (m + 1) / 2) {
         const double g = (double)n / m, K = 2 * g * fx + 1, len = K * g * fy + g * fx + 1;
         s += (m / 2) * univariate_product_seconds(len, len);
+        transforms = transforms || len >= 224;
     }
-    return s;
+    return s + (transforms ? 0.6e-3 : 0);
 }
 
 // The largest product (coefficients, (dx + 1)(dy + 1)) taken by Kronecker substitution when

@@ -68,11 +68,13 @@ TEST(Verify, RouteBySize) {
     // route from a few thousand coefficients of the product on (8 x 50 x 50: 14 ms against 48).
     EXPECT_EQ(product_route(4611686018427387847LL, 400, 400, 8), ProductRoute::Kronecker);
     EXPECT_EQ(product_route(101, 100, 100, 2), ProductRoute::Kronecker);
-    // Below that, the interpolation route stays a little ahead.
+    // Below that (4 x 25 x 25 included: the tool's one verification pays for the first
+    // transforms of the process), the interpolation route stays a little ahead.
     EXPECT_EQ(product_route(4611686018427387847LL, 48, 40, 4), ProductRoute::Interpolation);
     EXPECT_EQ(product_route(4611686018427387847LL, 20, 20, 2), ProductRoute::Interpolation);
     EXPECT_EQ(product_route(101, 20, 20, 2), ProductRoute::Interpolation);
-    EXPECT_EQ(product_route(4611686018427387847LL, 100, 100, 4), ProductRoute::Kronecker);
+    EXPECT_EQ(product_route(4611686018427387847LL, 100, 100, 4), ProductRoute::Interpolation);
+    EXPECT_EQ(product_route(4611686018427387847LL, 160, 160, 4), ProductRoute::Kronecker);
     EXPECT_EQ(product_route(4611686018427387847LL, 200, 200, 50), ProductRoute::Kronecker);
     EXPECT_EQ(product_route(101, 101, 100, 2), ProductRoute::Kronecker); // d = 102 >= p
     EXPECT_EQ(product_route(4611686018427387847LL, 20000, 0, 1000), ProductRoute::Kronecker); // table too large
@@ -152,7 +154,7 @@ TEST(Verify, KroneckerTreeWithRepeatedFactorsAndTransformProducts) {
 }
 
 TEST(Verify, CatchesOneChangedCoefficientOnTheKroneckerRoute) {
-    Lifted l = lifted(4, 25, 25, 4611686018427387847LL, 5);
+    Lifted l = lifted(4, 40, 40, 4611686018427387847LL, 5);
     ASSERT_EQ(l.factors.size(), 4u);
     const int64_t p = l.pr.p;
     ProductRoute route = ProductRoute::Interpolation;
