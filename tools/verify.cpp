@@ -45,37 +45,44 @@ Poly kronecker(const Bivar &f, int64_t K) {
     return g;
 }
 
-// The product of the factors after y = x^K, K = sx + 1 (the product has x-degree sx, so no
-// two of its coefficients share a power of x), by a balanced tree of univariate products.
-Bivar product_kronecker(const std::vector<Bivar> &fs, int sx, int sy, int64_t p) {
-    const int64_t K = (int64_t)sx + 1;
-    std::vector<Poly> level;
-    level.reserve(fs.size());
-    for (const Bivar &f : fs) level.push_back(kronecker(f, K));
+// a*b (both non-zero and trimmed) after y = x^K, K = deg_x a + deg_x b + 1: the product has
+// that x-degree less one, so no two of its coefficients share a power of x. Each product of
+// the tree takes its own K, so that the small products near the leaves carry no more zeros
+// than the top one. Equal factors are squared.
+Bivar mul_kronecker(const Bivar &a, const Bivar &b, int64_t p) {
+    const int64_t K = (int64_t)a.dx + b.dx + 1;
+    const Poly ka = kronecker(a, K);
+    Poly kc;
+    int dc;
+    if (same(a, b)) {
+        kc.assign(2 * ka.size() - 1, 0);
+        dc = polsqr64s(ka.data(), kc.data(), deg(ka), p);
+    } else {
+        const Poly kb = kronecker(b, K);
+        kc.assign(ka.size() + kb.size() - 1, 0);
+        dc = polmul64s(ka.data(), kb.data(), kc.data(), deg(ka), deg(kb), p);
+    }
+    Bivar c;
+    c.dx = a.dx + b.dx;
+    c.dy = a.dy + b.dy;
+    c.c.assign((size_t)(c.dx + 1) * (size_t)(c.dy + 1), 0);
+    for (int64_t k = 0; k <= dc; ++k) c.c[(size_t)((k / K) * (c.dx + 1) + k % K)] = kc[(size_t)k];
+    trim(c);
+    return c;
+}
+
+// The product of the factors by a balanced tree of products after Kronecker substitution.
+Bivar product_kronecker(const std::vector<Bivar> &fs, int64_t p) {
+    std::vector<Bivar> level = fs;
+    for (Bivar &f : level) trim(f);
     while (level.size() > 1) {
-        std::vector<Poly> next;
+        std::vector<Bivar> next;
         next.reserve((level.size() + 1) / 2);
-        for (size_t k = 0; k + 1 < level.size(); k += 2) {
-            const Poly &a = level[k], &b = level[k + 1];
-            Poly c(a.size() + b.size() - 1, 0);
-            int dc = polmul64s(a.data(), b.data(), c.data(), deg(a), deg(b), p);
-            c.resize((size_t)(dc + 1));
-            next.push_back(std::move(c));
-        }
+        for (size_t k = 0; k + 1 < level.size(); k += 2) next.push_back(mul_kronecker(level[k], level[k + 1], p));
         if (level.size() % 2) next.push_back(std::move(level.back()));
         level.swap(next);
     }
-    const Poly &g = level[0];
-    Bivar c;
-    c.dx = sx;
-    c.dy = sy;
-    c.c.assign((size_t)(sx + 1) * (size_t)(sy + 1), 0);
-    for (size_t k = 0; k < g.size(); ++k) {
-        const int64_t j = (int64_t)k / K, i = (int64_t)k % K;
-        if (j <= sy) c.c[(size_t)(j * (sx + 1) + i)] = g[k];
-    }
-    trim(c);
-    return c;
+    return level[0];
 }
 
 } // namespace
@@ -94,7 +101,7 @@ Bivar product_of(const std::vector<Bivar> &factors, int64_t p, ProductRoute rout
         return one;
     }
     if (route == ProductRoute::Interpolation && p > even_up(sx)) return product_interpolation(factors, sx, sy, p);
-    return product_kronecker(factors, sx, sy, p);
+    return product_kronecker(factors, p);
 }
 
 std::string verify_factors_fast(const Problem &pr, const std::vector<Bivar> &factors, ProductRoute *route) {

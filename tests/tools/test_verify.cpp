@@ -64,8 +64,18 @@ TEST(Verify, ProductsAlongBothRoutesAreTheSchoolbookProduct) {
 }
 
 TEST(Verify, RouteBySize) {
-    EXPECT_EQ(product_route(4611686018427387847LL, 400, 400, 8), ProductRoute::Interpolation);
-    EXPECT_EQ(product_route(101, 100, 100, 2), ProductRoute::Interpolation);
+    // Since the univariate products take transforms, Kronecker substitution is the faster
+    // route from a few thousand coefficients of the product on (8 x 50 x 50: 14 ms against 48).
+    EXPECT_EQ(product_route(4611686018427387847LL, 400, 400, 8), ProductRoute::Kronecker);
+    EXPECT_EQ(product_route(101, 100, 100, 2), ProductRoute::Kronecker);
+    // Below that (4 x 25 x 25 included: the tool's one verification pays for the first
+    // transforms of the process), the interpolation route stays a little ahead.
+    EXPECT_EQ(product_route(4611686018427387847LL, 48, 40, 4), ProductRoute::Interpolation);
+    EXPECT_EQ(product_route(4611686018427387847LL, 20, 20, 2), ProductRoute::Interpolation);
+    EXPECT_EQ(product_route(101, 20, 20, 2), ProductRoute::Interpolation);
+    EXPECT_EQ(product_route(4611686018427387847LL, 100, 100, 4), ProductRoute::Interpolation);
+    EXPECT_EQ(product_route(4611686018427387847LL, 160, 160, 4), ProductRoute::Kronecker);
+    EXPECT_EQ(product_route(4611686018427387847LL, 200, 200, 50), ProductRoute::Kronecker);
     EXPECT_EQ(product_route(101, 101, 100, 2), ProductRoute::Kronecker); // d = 102 >= p
     EXPECT_EQ(product_route(4611686018427387847LL, 20000, 0, 1000), ProductRoute::Kronecker); // table too large
     EXPECT_EQ(product_route(4611686018427387847LL, 4000, 2, 2), ProductRoute::Kronecker); // few powers of y
@@ -125,4 +135,43 @@ TEST(Verify, KroneckerRouteOnASmallPrime) {
     trim(fs[1]);
     EXPECT_EQ(verify_factors_fast(pr, fs), verify_factors(pr, fs));
     EXPECT_NE(verify_factors_fast(pr, fs), "");
+}
+
+TEST(Verify, KroneckerTreeWithRepeatedFactorsAndTransformProducts) {
+    // Factors large enough for the transform products, an odd count, and equal factors (the
+    // tree squares those): the product is the schoolbook product.
+    dztest::Rng rng(11);
+    const int64_t primes[] = {4611686018427387847LL, 1000003, 9223372036854775783LL};
+    for (int64_t p : primes) {
+        const Bivar f = random_bivar(rng, 20, 18, p), g = random_bivar(rng, 15, 22, p);
+        const std::vector<std::vector<Bivar>> cases = {{f, f}, {f, f, f, f}, {f, g, f, f, g}, {g, f, g}};
+        for (const std::vector<Bivar> &fs : cases) {
+            Bivar ref = fs[0];
+            for (size_t j = 1; j < fs.size(); ++j) ref = bivar_mul(ref, fs[j], p);
+            EXPECT_TRUE(same(product_of(fs, p, ProductRoute::Kronecker), ref)) << "p=" << p << " n=" << fs.size();
+        }
+    }
+}
+
+TEST(Verify, CatchesOneChangedCoefficientOnTheKroneckerRoute) {
+    Lifted l = lifted(4, 40, 40, 4611686018427387847LL, 5);
+    ASSERT_EQ(l.factors.size(), 4u);
+    const int64_t p = l.pr.p;
+    ProductRoute route = ProductRoute::Interpolation;
+    EXPECT_EQ(verify_factors_fast(l.pr, l.factors, &route), "");
+    EXPECT_EQ(route, ProductRoute::Kronecker);
+    dztest::Rng rng(13);
+    for (int trial = 0; trial < 10; ++trial) {
+        std::vector<Bivar> bad = l.factors;
+        Bivar &f = bad[(size_t)rng.below(4)];
+        const int i = (int)rng.below(f.dx + 1), j = 1 + (int)rng.below(f.dy);
+        // As above: the values at y = alpha stay the images.
+        const int64_t d = 1 + rng.below(p - 1);
+        int64_t &cij = f.c[(size_t)j * (size_t)(f.dx + 1) + (size_t)i];
+        int64_t &ci0 = f.c[(size_t)i];
+        cij = addmod(cij, d, p);
+        ci0 = submod(ci0, mulmod(d, powmod(l.pr.alpha, (uint64_t)j, p), p), p);
+        trim(f);
+        EXPECT_EQ(verify_factors_fast(l.pr, bad), "the product of the factors is not A");
+    }
 }
