@@ -2,8 +2,10 @@
 // checked with the tool's own arithmetic; the product of the factors is formed with the
 // library's bivariate product (evaluation at symmetric points in x and interpolation, no
 // part of either lifting), or, where that route does not apply (p too small for its points,
-// or its Lagrange table too large), by Kronecker substitution y = x^(dx+1) and a balanced
-// tree of the library's univariate products. Both routes are exact.
+// or its Lagrange table too large, or where the cost model finds it faster), by a balanced
+// tree of the library's univariate products, each product after its own Kronecker
+// substitution y = x^K (K one more than the sum of its operands' x-degrees; equal factors are
+// squared). Both routes are exact.
 //
 // problem.h keeps verify_factors, the schoolbook reference that shares no code with the
 // library: the tests check this verification against it. product_route and
@@ -22,12 +24,12 @@ namespace dzlift {
 // How the product of the factors is formed.
 enum class ProductRoute {
     Interpolation, // the library's product of n factors (polmulbivarN64s)
-    Kronecker,     // one univariate product tree after y = x^(dx+1)
+    Kronecker,     // a univariate product tree, each product after its own y = x^K
 };
 
 // The route taken for n factors whose degrees add up to dx in x and dy in y, modulo p: the
-// one estimated faster (interpolation for balanced degrees, Kronecker substitution when dy is
-// small against dx); Kronecker substitution also when p <= d (d = dx rounded up to even: the
+// one estimated faster by the cost model of verify_cost.cpp (the transform products make the
+// Kronecker tree the faster one for most large products); Kronecker substitution also when p <= d (d = dx rounded up to even: the
 // points would not be distinct) or d > kMaxInterpolationDegree (the (d+1)^2-word table).
 ProductRoute product_route(int64_t p, int dx, int dy, int n);
 constexpr int kMaxInterpolationDegree = 4096;
