@@ -208,15 +208,47 @@ void ModF::sqr(const int64_t *A, int64_t *R) {
     reduce(w.a, polsqr64s(A, w.a, dA, p), R);
 }
 
+// Left to right; from 8 bits of e on, by windows of up to w bits that end in a set bit, with
+// the odd powers A, A^3, ..., A^(2^w - 1) made first: the exponents (p - 1)/2 of the
+// equal-degree splitting take about t/(w + 1) products instead of one per set bit.
 void ModF::pow(const int64_t *A, uint64_t e, int64_t *R) {
     for (int i = 0; i < n; i++) R[i] = 0;
     R[0] = 1;
     if (e == 0) return;
     const int t = 63 - __builtin_clzll(e);
-    memcpy(R, A, (size_t)n * sizeof(int64_t));
-    for (int i = t - 1; i >= 0; i--) {
-        sqr(R, R);
-        if ((e >> i) & 1) mul(R, A, R);
+    if (t < 8) {
+        memcpy(R, A, (size_t)n * sizeof(int64_t));
+        for (int i = t - 1; i >= 0; i--) {
+            sqr(R, R);
+            if ((e >> i) & 1) mul(R, A, R);
+        }
+        return;
+    }
+    const int w = t >= 32 ? 4 : 3;
+    const int odd = 1 << (w - 1);
+    Buf T((int64_t)odd * n), A2(n); // T + j*n = A^(2j + 1)
+    memcpy(T.a, A, (size_t)n * sizeof(int64_t));
+    sqr(A, A2.a);
+    for (int j = 1; j < odd; j++) mul(T.a + (int64_t)(j - 1) * n, A2.a, T.a + (int64_t)j * n);
+    bool first = true;
+    for (int i = t; i >= 0;) {
+        if (((e >> i) & 1) == 0) {
+            sqr(R, R);
+            i--;
+            continue;
+        }
+        int j = i - w + 1 > 0 ? i - w + 1 : 0;
+        while (((e >> j) & 1) == 0) j++;
+        const uint64_t v = (e >> j) & ((UINT64_C(1) << (i - j + 1)) - 1); // odd, below 2^w
+        const int64_t *P = T.a + (int64_t)((v - 1) / 2) * n;
+        if (first) {
+            memcpy(R, P, (size_t)n * sizeof(int64_t));
+            first = false;
+        } else {
+            for (int s = 0; s <= i - j; s++) sqr(R, R);
+            mul(R, P, R);
+        }
+        i = j - 1;
     }
 }
 

@@ -117,6 +117,33 @@ TEST(UniKernels, PowersOfX) {
     }
 }
 
+// Powers of a residue: the binary route for short exponents, the windows for long ones
+// (among them the exponents (p - 1)/2 of the splitting, dense in set bits).
+TEST(UniKernels, PowersOfResidues) {
+    dztest::Rng g(5);
+    for (const Case &c : kCases) {
+        if (c.n > 110) continue;
+        Poly f = random_monic(g, c.n, c.p);
+        dz::factor::ModF M;
+        M.init(f.data(), c.n, c.p);
+        Poly a = g.vec(c.n, c.p);
+        const uint64_t p = (uint64_t)c.p;
+        for (uint64_t e : {(uint64_t)0, (uint64_t)1, (uint64_t)3, (uint64_t)255, (uint64_t)256, (uint64_t)0x1F3,
+                           (uint64_t)0xFFFFFFFF, (uint64_t)0x80000001, (p - 1) / 2, p - 2, p,
+                           UINT64_C(0x8000000000000000), ~UINT64_C(0)}) {
+            Poly want(1, 1), x = a;
+            want = rem(want, f, c.p);
+            for (uint64_t k = 0; k < 64 && (e >> k) != 0; k++) {
+                if ((e >> k) & 1) want = mulmod(want, x, f, c.p);
+                x = mulmod(x, x, f, c.p);
+            }
+            Poly r((size_t)c.n);
+            M.pow(a.data(), e, r.data());
+            EXPECT_EQ(r, want) << "p=" << c.p << " n=" << c.n << " e=" << e;
+        }
+    }
+}
+
 // g(h) mod f by Horner's rule with plain products.
 Poly compose_plain(const Poly &g, const Poly &h, const Poly &f, int64_t p) {
     Poly r((size_t)f.size() - 1, 0);
