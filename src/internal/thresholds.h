@@ -86,10 +86,12 @@ constexpr int kFactorNewtonNarrow = 30;
 constexpr int kFactorCyclicWide = 225;
 constexpr int kFactorCyclicNarrow = 400;
 // Up to this degree of f, wide moduli reduce by the table of x^(n+i) mod f (n^2 words):
-// 10-25 % faster products modulo f from degree 4 to 32; no gain for narrow moduli.
+// 10-25 % faster products modulo f from degree 4 to 32; no gain for narrow moduli (measured
+// before the transform products, which products of these sizes do not take).
 constexpr int kFactorMatrixMax = 32;
 // From this degree on, the distinct-degree factorisation takes baby steps and giant steps
-// instead of the walk over x^(p^i) (level between 40 and 100).
+// instead of the walk over x^(p^i) (level between 40 and 100; measured before the transform
+// products, which start above this range).
 constexpr int kFactorBsgsMin = 100;
 // From this factor degree on, the equal-degree splitting forms the norm of a draw by
 // doubling.
