@@ -90,9 +90,10 @@ constexpr int kFactorCyclicNarrow = 400;
 // before the transform products, which products of these sizes do not take).
 constexpr int kFactorMatrixMax = 32;
 // From this degree on, the distinct-degree factorisation takes baby steps and giant steps
-// instead of the walk over x^(p^i) (level between 40 and 100; measured before the transform
-// products, which start above this range).
-constexpr int kFactorBsgsMin = 100;
+// instead of the walk over x^(p^i). Whole factorisations of random inputs, four primes: from
+// 70 to 95 the giant steps take 0.57-1.02 of the walk's time (0.7-0.8 in a third of them),
+// from 45 to 65 0.59-1.44 (at 1000003 they win from 50, at 2^63 - 25 they lose to 65).
+constexpr int kFactorBsgsMin = 70;
 // From this factor degree on, the equal-degree splitting forms the norm of a draw by
 // doubling.
 constexpr int kFactorChainMin = 16;
