@@ -6,8 +6,10 @@
 // factors of degrees l(j-1)+1 .. lj; gcd(f*, I_j) takes them all at once and gcds with the
 // single G_j - b_i sort them by degree. The walk stops once the part f* left has degree
 // below twice the next degree to look at (it is then irreducible), and the arithmetic moves
-// to f* when it has lost a third of the modulus' degree. The baby steps are taken one at a
-// time with a gcd each, as in the plain walk, so that small factors leave early.
+// to f* when it has lost a third of the modulus' degree. The first baby steps take a gcd each,
+// as in the plain walk, so that small factors leave early; when much is left after them, the
+// other baby steps go without gcds (one gcd of the modulus' degree each saved) and the first
+// giant step collects the degrees up to l.
 #include <math.h>
 
 #include "factor/factor_internal.h"
@@ -18,6 +20,10 @@ namespace {
 
 // Steps of the walk made with a small composition table before it grows.
 constexpr int kSmallSteps = 4;
+// Baby steps that take a gcd each before the walk may stop, and the degree left (in units of
+// l) from which it stops there.
+constexpr int kWalkSteps = 4;
+constexpr int kWalkLeft = 4;
 
 // Table size for `count` compositions modulo a degree-n modulus: m mulmods to build the table
 // against about count*n/m in the Horner steps.
@@ -102,12 +108,12 @@ struct Bsgs {
         return gcd(f.a, n, t.a, d, G, p);
     }
 
-    // Splits g = G (degree dg, a product of factors of degrees l(j-1)+1 .. lj) by degree
-    // into L, in increasing degree, and removes it from f*.
-    void fine(int j, int dg, FactorList &L) {
+    // Splits g = G (degree dg, a product of factors of degrees lo .. lj, lo > l(j-1)) by
+    // degree into L, in increasing degree, and removes it from f*.
+    void fine(int j, int dg, int lo, FactorList &L) {
         remove(dg);
         Buf g = std::move(G);
-        for (int i = l - 1; dg > 0; i--) {
+        for (int i = l * j - lo; dg > 0; i--) {
             const int deg = l * j - i;
             // What is left has factors of degree deg and above only.
             if (i == 0 || dg == deg) {
@@ -170,34 +176,46 @@ struct Bsgs {
 
 } // namespace
 
-// The baby steps double as the step-by-step walk over the degrees 1 .. l (so that products
-// of small factors finish early); the giant steps take the degrees from l + 1 on.
+// The first kWalkSteps baby steps double as the step-by-step walk (so that products of small
+// factors finish early). When much is left after them, the remaining baby steps go without
+// gcds and the giant steps start from the first one (degrees kWalkSteps + 1 .. l split as
+// the giant steps' degrees do); otherwise the walk goes on over the degrees up to l.
 int ddf_bsgs(const int64_t *A, int dA, const int64_t *h, FactorList *L, int64_t p) {
     Bsgs s(A, dA, h, p);
     bool done = false;
+    int j0 = 2, walked = s.l;
     for (int i = 1; i <= s.l && !done; i++) {
+        if (i > walked) {
+            if (i > 1) s.baby(i);
+            continue;
+        }
         if (2 * i > s.n) {
             done = true;
             break;
         }
         if (i > 1) s.baby(i);
         const int dg = s.walk_gcd(i);
-        if (dg <= 0) continue;
-        if (L == nullptr) return dg < s.n ? 1 : 0;
-        s.remove(dg);
-        L->push(std::move(s.G), dg, i);
-        s.maybe_shrink();
+        if (dg > 0) {
+            if (L == nullptr) return dg < s.n ? 1 : 0;
+            s.remove(dg);
+            L->push(std::move(s.G), dg, i);
+            s.maybe_shrink();
+        }
+        if (i == kWalkSteps && i < s.l && s.n >= kWalkLeft * s.l) {
+            walked = i;
+            j0 = 1;
+        }
     }
     if (!done) {
         s.Gj = copy(s.b(s.l), s.nm - 1, s.nm);
-        for (int j = 2;; j++) {
-            const int lo = s.l * (j - 1) + 1;
+        for (int j = j0;; j++) {
+            const int lo = j == 1 ? walked + 1 : s.l * (j - 1) + 1;
             if (2 * lo > s.n) break;
-            s.next_giant((s.n / 2 - lo) / s.l + 1);
+            if (j > 1) s.next_giant((s.n / 2 - lo) / s.l + 1);
             const int dg = s.coarse();
             if (dg <= 0) continue;
             if (L == nullptr) return dg < s.n ? 1 : 0;
-            s.fine(j, dg, *L);
+            s.fine(j, dg, lo, *L);
             s.maybe_shrink();
         }
     }

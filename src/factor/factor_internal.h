@@ -15,9 +15,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
+#include "poly/ntt_fixed.h"
 
 namespace dz::factor {
 
@@ -73,7 +76,9 @@ struct Rng {
 
 // Arithmetic modulo a monic f of degree n >= 1. Residues are arrays of n words (degree
 // below n, zero-padded). The reduction multiplies by the power series inverse of the
-// reversed f (Newton) when n is large enough for that to beat the schoolbook division.
+// reversed f (Newton) when n is large enough for that to beat the schoolbook division, and
+// from larger n on takes cyclic transform products with the transforms of f and of that
+// inverse made once.
 struct ModF {
     const int64_t *f = nullptr; // f[0 .. n], f[n] = 1 (not owned)
     int n = 0;
@@ -81,14 +86,21 @@ struct ModF {
     Reciprocal1 r{};
     bool newton = false;
     bool matrix = false;
+    bool cyclic = false; // Newton reduction with the cyclic transform products below
     Buf RT;     // small n: coefficient t of x^(n+i) mod f at RT[t*(n-1) + i]
     Buf frev;   // reversed f, n + 1 words
     Buf finv;   // 1 / rev(f) mod x^(n-1), n - 1 words
     Buf w;      // product room, 2n words
     Buf w2;     // reduction room
+    // With cyclic: products of length N1 >= 2n - 1 (full products, and the quotient against
+    // finv, kept transformed in FinvT), and of length N2 >= n + 1 against f (kept in FT) for
+    // the low n words of q*f, whose wrapped-around part is known from the dividend.
+    std::unique_ptr<CyclicProducts> cp1, cp2;
+    Buf FinvT, FT;
     void init(const int64_t *F, int deg, int64_t mod);
     // R = W[0 .. d] mod f, written as n words; W is destroyed.
     void reduce(int64_t *W, int d, int64_t *R);
+    void reduce_cyclic(int64_t *W, int d, int64_t *R);
     void mul(const int64_t *A, const int64_t *B, int64_t *R);   // R = A*B mod f (R may alias)
     void sqr(const int64_t *A, int64_t *R);                     // R = A^2 mod f
     void pow(const int64_t *A, uint64_t e, int64_t *R);         // R = A^e mod f, R must not alias A

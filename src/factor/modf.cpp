@@ -1,5 +1,6 @@
 // modf.cpp: arithmetic modulo a monic polynomial for the factorisation (products reduced by
-// the schoolbook division or by the Newton inverse of the reversed modulus, powers of x),
+// the schoolbook division or by the Newton inverse of the reversed modulus, at large degrees
+// with cyclic transform products that keep the transforms of f and of its inverse, powers of x),
 // Brent-Kung composition with a fixed polynomial, the trimmed gcd and exact-division helpers,
 // the factor list and its canonical order.
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "factor/factor_internal.h"
 #include "internal/fatal.h"
+#include "poly/ntt.h"
 
 namespace dz::factor {
 
@@ -17,6 +19,20 @@ namespace {
 using dz::thresholds::kFactorMatrixMax;
 using dz::thresholds::kFactorNewtonNarrow;
 using dz::thresholds::kFactorNewtonWide;
+using dz::thresholds::kFactorNewtonWideScalar;
+
+// The degree of f from which the Newton reduction and the products take the cyclic
+// transform products (the vector engine only).
+int cyclic_cutoff(int64_t p) {
+    return dz::is_narrow(p) ? dz::thresholds::kFactorCyclicNarrow : dz::thresholds::kFactorCyclicWide;
+}
+
+// The degree of f from which the reduction takes the Newton inverse, for p and the product
+// engine of this processor.
+int newton_cutoff(int64_t p) {
+    if (dz::is_narrow(p)) return kFactorNewtonNarrow;
+    return dz::ntt_vector_engine() ? kFactorNewtonWide : kFactorNewtonWideScalar;
+}
 
 // A composition table holds at most this many words (128 MiB): beyond, fewer powers and
 // more Horner steps.
@@ -47,6 +63,10 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
     n = deg;
     p = mod;
     r = recip1(mod);
+    // a ModF is initialised again when the work moves to a smaller modulus
+    newton = cyclic = false;
+    cp1.reset();
+    cp2.reset();
     w.reset(2 * (int64_t)n + 2);
     matrix = n >= 2 && n <= kFactorMatrixMax && !dz::is_narrow(p);
     if (matrix) {
@@ -60,13 +80,27 @@ void ModF::init(const int64_t *F, int deg, int64_t mod) {
         }
         return;
     }
-    newton = n >= (dz::is_narrow(p) ? kFactorNewtonNarrow : kFactorNewtonWide);
+    newton = n >= newton_cutoff(p);
     if (!newton) return;
     frev.reset(n + 1);
     for (int i = 0; i <= n; i++) frev[i] = f[n - i];
     finv.reset(n);
     series_inverse(frev.a, n - 1, finv.a, p);
     w2.reset(2 * (int64_t)n + 2);
+    int64_t N1 = 16, N2 = 16;
+    while (N1 < 2 * (int64_t)n - 1) N1 *= 2;
+    while (N2 < (int64_t)n + 1) N2 *= 2;
+    // Just above a power of two (2n - 1 <= N1/2 + N1/32) the products of polmul64s, which
+    // wrap the top off a transform of half the length, are as fast.
+    cyclic = n >= cyclic_cutoff(p) && 2 * (int64_t)n - 1 > N1 / 2 + N1 / 32 && CyclicProducts::usable(p, N1) &&
+             CyclicProducts::usable(p, N2);
+    if (!cyclic) return;
+    cp1.reset(new CyclicProducts(p, N1));
+    cp2.reset(new CyclicProducts(p, N2));
+    FinvT.reset(cp1->words());
+    FT.reset(cp2->words());
+    cp1->transform(finv.a, trim_degree(finv.a, n - 2) + 1, reinterpret_cast<uint64_t *>(FinvT.a));
+    cp2->transform(f, n + 1, reinterpret_cast<uint64_t *>(FT.a));
 }
 
 void ModF::reduce(int64_t *W, int d, int64_t *R) {
@@ -98,6 +132,10 @@ void ModF::reduce(int64_t *W, int d, int64_t *R) {
     }
     // Quotient of degree e = d - n: rev(q) = rev(W)[0 .. e] * finv mod x^(e+1).
     const int e = d - n;
+    if (cyclic) {
+        reduce_cyclic(W, d, R);
+        return;
+    }
     int64_t *rq = w2.a;
     for (int i = 0; i <= e; i++) rq[i] = W[d - i];
     int drq = trim_degree(rq, e);
@@ -109,26 +147,108 @@ void ModF::reduce(int64_t *W, int d, int64_t *R) {
     for (int i = 0; i < n; i++) R[i] = sub_mod(W[i], i <= dqf ? rq[i] : 0, p);
 }
 
+// The Newton reduction with the cyclic products: rev(q) from one product against the
+// transformed finv (no wrap-around: both factors have fewer than n words and N1 >= 2n - 1),
+// then q*f modulo x^N2 - 1: entry i < n is c_i + c_(i+N2) for c = q*f of degree d < 2 N2, and
+// c_j = W_j for j >= n (W - q*f has degree below n), so R_i = W_i - entry_i + W_(i+N2).
+void ModF::reduce_cyclic(int64_t *W, int d, int64_t *R) {
+    const int e = d - n;
+    int64_t *rq = w2.a;
+    for (int i = 0; i <= e; i++) rq[i] = W[d - i];
+    const int drq = trim_degree(rq, e);
+    if (drq < 0) {
+        memcpy(R, W, (size_t)n * sizeof(int64_t));
+        return;
+    }
+    cp1->mul(rq, drq + 1, reinterpret_cast<const uint64_t *>(FinvT.a), e + 1, rq);
+    std::reverse(rq, rq + e + 1);
+    const int dq = trim_degree(rq, e);
+    if (dq < 0) {
+        memcpy(R, W, (size_t)n * sizeof(int64_t));
+        return;
+    }
+    cp2->mul(rq, dq + 1, reinterpret_cast<const uint64_t *>(FT.a), n, rq);
+    const int64_t N2 = cp2->length();
+    for (int i = 0; i < n; i++) {
+        int64_t x = sub_mod(W[i], rq[i], p);
+        if (i + N2 <= d) x = add_mod(x, W[i + N2], p);
+        R[i] = x;
+    }
+}
+
 void ModF::mul(const int64_t *A, const int64_t *B, int64_t *R) {
     const int dA = trim_degree(A, n - 1), dB = trim_degree(B, n - 1);
+    if (cyclic) {
+        if (dA < 0 || dB < 0) {
+            memset(R, 0, (size_t)n * sizeof(int64_t));
+            return;
+        }
+        if (A == B && dA == dB)
+            cp1->sqr(A, dA + 1, 2 * dA + 1, w.a);
+        else
+            cp1->mul(A, dA + 1, B, dB + 1, dA + dB + 1, w.a);
+        reduce(w.a, dA + dB, R);
+        return;
+    }
     const int d = dA == dB && A == B ? polsqr64s(A, w.a, dA, p) : polmul64s(A, B, w.a, dA, dB, p);
     reduce(w.a, d, R);
 }
 
 void ModF::sqr(const int64_t *A, int64_t *R) {
     const int dA = trim_degree(A, n - 1);
+    if (cyclic) {
+        if (dA < 0) {
+            memset(R, 0, (size_t)n * sizeof(int64_t));
+            return;
+        }
+        cp1->sqr(A, dA + 1, 2 * dA + 1, w.a);
+        reduce(w.a, 2 * dA, R);
+        return;
+    }
     reduce(w.a, polsqr64s(A, w.a, dA, p), R);
 }
 
+// Left to right; from 8 bits of e on, by windows of up to w bits that end in a set bit, with
+// the odd powers A, A^3, ..., A^(2^w - 1) made first: the exponents (p - 1)/2 of the
+// equal-degree splitting take about t/(w + 1) products instead of one per set bit.
 void ModF::pow(const int64_t *A, uint64_t e, int64_t *R) {
     for (int i = 0; i < n; i++) R[i] = 0;
     R[0] = 1;
     if (e == 0) return;
     const int t = 63 - __builtin_clzll(e);
-    memcpy(R, A, (size_t)n * sizeof(int64_t));
-    for (int i = t - 1; i >= 0; i--) {
-        sqr(R, R);
-        if ((e >> i) & 1) mul(R, A, R);
+    if (t < 8) {
+        memcpy(R, A, (size_t)n * sizeof(int64_t));
+        for (int i = t - 1; i >= 0; i--) {
+            sqr(R, R);
+            if ((e >> i) & 1) mul(R, A, R);
+        }
+        return;
+    }
+    const int w = t >= 32 ? 4 : 3;
+    const int odd = 1 << (w - 1);
+    Buf T((int64_t)odd * n), A2(n); // T + j*n = A^(2j + 1)
+    memcpy(T.a, A, (size_t)n * sizeof(int64_t));
+    sqr(A, A2.a);
+    for (int j = 1; j < odd; j++) mul(T.a + (int64_t)(j - 1) * n, A2.a, T.a + (int64_t)j * n);
+    bool first = true;
+    for (int i = t; i >= 0;) {
+        if (((e >> i) & 1) == 0) {
+            sqr(R, R);
+            i--;
+            continue;
+        }
+        int j = i - w + 1 > 0 ? i - w + 1 : 0;
+        while (((e >> j) & 1) == 0) j++;
+        const uint64_t v = (e >> j) & ((UINT64_C(1) << (i - j + 1)) - 1); // odd, below 2^w
+        const int64_t *P = T.a + (int64_t)((v - 1) / 2) * n;
+        if (first) {
+            memcpy(R, P, (size_t)n * sizeof(int64_t));
+            first = false;
+        } else {
+            for (int s = 0; s <= i - j; s++) sqr(R, R);
+            mul(R, P, R);
+        }
+        i = j - 1;
     }
 }
 

@@ -83,18 +83,34 @@ constexpr int kCubicShiftBlock = 32;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Measured with bench_factor_uni on products modulo a random monic f and on whole
-// factorisations, p = 2^63 - 25 (wide) and p = 1000003 (narrow).
+// factorisations, p = 2^63 - 25 and 2^62 - 57 (wide), p = 1000003 and 2^31 - 1 (narrow).
 // From this degree of the modulus on, products modulo f reduce through the Newton inverse
-// of the reversed f (two products) instead of the schoolbook division: level near 550 for
-// wide moduli (the wide division is fast), near 110 for narrow ones.
-constexpr int kFactorNewtonWide = 550;
-constexpr int kFactorNewtonNarrow = 110;
+// of the reversed f (two products) instead of poldiv64s. Wide moduli: from 225 with the
+// IFMA transform products (the two products of length n - 1 then take the transforms:
+// 0.93 of poldiv64s at 225, 0.82 at 250, 0.51 at 500; 1.10 just below), from 550 with the
+// scalar engine (Karatsuba products up to degree 1024). Narrow moduli: from 30 (0.92 of the
+// division at 30, 0.72 at 110, level at 20), for both engines.
+constexpr int kFactorNewtonWide = 225;
+constexpr int kFactorNewtonWideScalar = 550;
+constexpr int kFactorNewtonNarrow = 30;
+// From this degree of f on (with the IFMA engine), the products modulo f and the Newton
+// reduction take cyclic transforms of a fixed length, the transforms of f and of its inverse
+// made once: a product of two residues, the quotient against the inverse, and q*f modulo
+// x^N - 1 with N >= n + 1 only (its wrapped part is known from the dividend). Against the
+// Newton reduction with polmul64s: 0.53 at 225, 0.57 at 400, 0.65 at 2000 (wide); 1.03 at
+// 300, 0.73 at 400, 0.56 at 2000 (narrow); level just above a power of two (n = 520, 1030),
+// where the route is not taken.
+constexpr int kFactorCyclicWide = 225;
+constexpr int kFactorCyclicNarrow = 400;
 // Up to this degree of f, wide moduli reduce by the table of x^(n+i) mod f (n^2 words):
-// 10-25 % faster products modulo f from degree 4 to 32; no gain for narrow moduli.
+// 10-25 % faster products modulo f from degree 4 to 32; no gain for narrow moduli (measured
+// before the transform products, which products of these sizes do not take).
 constexpr int kFactorMatrixMax = 32;
 // From this degree on, the distinct-degree factorisation takes baby steps and giant steps
-// instead of the walk over x^(p^i) (level between 40 and 100).
-constexpr int kFactorBsgsMin = 100;
+// instead of the walk over x^(p^i). Whole factorisations of random inputs, four primes: from
+// 70 to 95 the giant steps take 0.57-1.02 of the walk's time (0.7-0.8 in a third of them),
+// from 45 to 65 0.59-1.44 (at 1000003 they win from 50, at 2^63 - 25 they lose to 65).
+constexpr int kFactorBsgsMin = 70;
 // From this factor degree on, the equal-degree splitting forms the norm of a draw by
 // doubling.
 constexpr int kFactorChainMin = 16;

@@ -95,6 +95,15 @@ TEST(UniFactor, LargerDegrees) {
     for (auto [p, d] : cases) check(g.poly(d, p), p);
 }
 
+// Degrees where the products modulo f take the cyclic transforms and the giant steps start
+// right after the first baby steps.
+TEST(UniFactor, TransformDegrees) {
+    dztest::Rng g(78);
+    const std::pair<int64_t, int> cases[] = {{2147483647LL, 500}, {4611686018427387847LL, 400},
+                                             {9223372036854775783LL, 600}};
+    for (auto [p, d] : cases) check(g.poly(d, p), p);
+}
+
 // Products of random factors of small degrees with repeats, so that several factors share a
 // degree (equal-degree splitting) and multiplicities reach and pass p.
 TEST(UniFactor, ProductsWithRepeats) {
