@@ -198,9 +198,49 @@ void SeriesLift::extend(int s) {
         sigma = s;
         return;
     }
-    std::vector<int64_t> e((size_t)n + 1), t((size_t)n + 1), w((size_t)2 * (size_t)n + 4);
+    std::vector<int64_t> e((size_t)n + 1), t((size_t)n + 1), t2((size_t)n + 1), w((size_t)2 * (size_t)n + 4);
     std::vector<const int64_t *> X, Y;
+    // Blocks of steps [K, E) with E - K <= K: for the factors whose products are wide enough
+    // (both sides at least kWide words), the sums over the pairs of rows below K of the steps
+    // of the block are taken from one product of the Kronecker substitutions of rows 1 .. K - 1
+    // (the library's transforms take it above their crossover); each step adds the pairs
+    // with a row of the block itself (m or k - m at least K: about 2 (k - K) of the k - 1).
+    // The sizes were measured at (n, d) = (4, 25), (4, 50), (2, 100), (8, 20): narrower
+    // factors or shorter blocks lose to the rows-by-rows sums.
+    constexpr int kWide = 8, kBlock = 32;
+    std::vector<std::vector<int64_t>> old((size_t)r);
+    std::vector<char> wide((size_t)r, 0);
+    for (int j = 0; j + 1 < r; j++) wide[(size_t)j] = d[(size_t)j] + 1 >= kWide && nj[(size_t)j + 1] + 1 >= kWide;
+    int K = 0, E = 0;
+    Poly pa, pb, pc;
     for (int k = sigma; k < s; k++) {
+        if (k >= E) {
+            K = k;
+            E = k >= kBlock ? std::min(s, k + kBlock) : k + 1;
+            for (int j = 0; K >= kBlock && j + 1 < r; j++) {
+                if (!wide[(size_t)j]) continue;
+                const int dj = d[(size_t)j], nn = nj[(size_t)j], n1 = nj[(size_t)j + 1], S = nn + 1;
+                pa.assign((size_t)(K - 1) * (size_t)S, 0);
+                pb.assign((size_t)(K - 1) * (size_t)S, 0);
+                for (int m = 1; m < K; m++) {
+                    const int64_t *fr = F[(size_t)j].data() + (size_t)m * (size_t)(dj + 1);
+                    const int64_t *gr = G[(size_t)j + 1].data() + (size_t)m * (size_t)(n1 + 1);
+                    std::copy(fr, fr + dj + 1, pa.begin() + (size_t)(m - 1) * (size_t)S);
+                    std::copy(gr, gr + n1 + 1, pb.begin() + (size_t)(m - 1) * (size_t)S);
+                }
+                pc.assign(2 * pa.size() - 1, 0);
+                polmul64s(pa.data(), pb.data(), pc.data(), (int)pa.size() - 1, (int)pb.size() - 1, p);
+                // Row k of the product of the rows 1 .. K - 1 lies at (k - 2) * S.
+                auto &o = old[(size_t)j];
+                o.assign((size_t)(E - K) * (size_t)nn, 0);
+                for (int q = K; q < E; q++) {
+                    const size_t at = (size_t)(q - 2) * (size_t)S;
+                    for (int c = 0; c < nn && at + (size_t)c < pc.size(); c++)
+                        o[(size_t)(q - K) * (size_t)nn + (size_t)c] = pc[at + (size_t)c];
+                }
+            }
+        }
+        const bool blocked = K >= kBlock;
         std::copy(M.begin() + (size_t)k * (size_t)(n + 1), M.begin() + (size_t)(k + 1) * (size_t)(n + 1),
                   G[0].begin() + (size_t)k * (size_t)(n + 1));
         for (int j = 0; j + 1 < r; j++) {
@@ -209,11 +249,20 @@ void SeriesLift::extend(int s) {
             // e = G_j[k] - sum_{m=1}^{k-1} F_j[m] * G_{j+1}[k-m] (degree < n_j).
             X.clear();
             Y.clear();
+            const bool part = blocked && wide[(size_t)j];
             for (int m = 1; m < k; m++) {
+                if (part && m < K && k - m < K) continue; // in the block's product
                 X.push_back(F[(size_t)j].data() + (size_t)m * (size_t)(dj + 1));
                 Y.push_back(G[(size_t)j + 1].data() + (size_t)(k - m) * (size_t)(n1 + 1));
             }
-            convolve(X, dj + 1, Y, n1 + 1, t.data(), nn, p);
+            if (X.empty())
+                std::fill(t.begin(), t.begin() + nn, 0);
+            else
+                convolve(X, dj + 1, Y, n1 + 1, t.data(), nn, p);
+            if (part) {
+                const int64_t *o = old[(size_t)j].data() + (size_t)(k - K) * (size_t)nn;
+                for (int c = 0; c < nn; c++) t[(size_t)c] = add_mod(t[(size_t)c], o[c], p);
+            }
             for (int c = 0; c < nn; c++) e[(size_t)c] = sub_mod(Gj[c], t[(size_t)c], p);
             int de = trim_degree(e.data(), nn - 1);
             auto &Fv = F[(size_t)j];

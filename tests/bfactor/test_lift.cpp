@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Table, LiftSeries,
                                            Case{1000003, 4, 5, 4, true}, Case{2147483647LL, 3, 6, 5, true},
                                            Case{4611686018427387847LL, 4, 5, 5, true},
                                            Case{9223372036854775783LL, 2, 8, 6, true},
-                                           Case{1000003, 1, 6, 6, true}));
+                                           Case{1000003, 1, 6, 6, true},
+                                           // Precisions and local factors large enough for the
+                                           // blocks of steps whose old pairs come from one
+                                           // transform product.
+                                           Case{1000003, 2, 30, 25, false},
+                                           Case{4611686018427387847LL, 2, 30, 25, true},
+                                           Case{9223372036854775783LL, 2, 30, 25, true}));
 
 TEST(LiftSeries, Refusals) {
     int64_t p = 101;
