@@ -1,9 +1,11 @@
 // lift.cpp: the lifting of a local factorisation to power series in y (a chain of
-// two-factor liftings, one power of y at a time) and the public entry point
+// two-factor liftings, one power of y at a time, or for large liftings the doubling of the
+// precision through a balanced tree of two-factor splits) and the public entry point
 // HenselLiftSeries64s for images of unequal degrees.
 #include "bfactor/lift.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "dizida2.h"
 #include "internal/kernels.h"
@@ -107,7 +109,213 @@ Poly series_inverse(const Poly &a, int n, int64_t p) {
     return v;
 }
 
+// Truncated bivariate arithmetic for the tree: a polynomial in x whose coefficients are
+// series mod y^K, stored x-major (the coefficient of x^a y^b at a * K + b).
+using XS = std::vector<int64_t>;
+
+// a * b (la and lb coefficients in x, the first lc of the product kept) mod y^K, by the
+// Kronecker substitution y -> z, x -> z^(2K - 1) and one product of the library.
+XS kmul(const int64_t *a, int la, const int64_t *b, int lb, int K, int lc, int64_t p) {
+    XS c((size_t)lc * (size_t)K, 0);
+    if (la <= 0 || lb <= 0 || lc <= 0) return c;
+    la = std::min(la, lc);
+    lb = std::min(lb, lc);
+    const size_t W = 2 * (size_t)K - 1;
+    Poly za(((size_t)la - 1) * W + (size_t)K, 0), zb(((size_t)lb - 1) * W + (size_t)K, 0);
+    for (int i = 0; i < la; i++) std::copy(a + (size_t)i * K, a + (size_t)(i + 1) * K, za.begin() + (ptrdiff_t)(i * W));
+    for (int i = 0; i < lb; i++) std::copy(b + (size_t)i * K, b + (size_t)(i + 1) * K, zb.begin() + (ptrdiff_t)(i * W));
+    Poly zc(za.size() + zb.size() - 1, 0);
+    polmul64s(za.data(), zb.data(), zc.data(), (int)za.size() - 1, (int)zb.size() - 1, p);
+    for (int i = 0; i < lc; i++) {
+        const size_t at = (size_t)i * W;
+        for (int j = 0; j < K && at + (size_t)j < zc.size(); j++) c[(size_t)i * K + (size_t)j] = zc[at + (size_t)j];
+    }
+    return c;
+}
+
+// The same series in another precision (n coefficients in x; cut or padded with zeros).
+XS relayout(const XS &a, int n, int K0, int K1) {
+    XS b((size_t)n * (size_t)K1, 0);
+    const int m = std::min(K0, K1);
+    for (int i = 0; i < n; i++)
+        std::copy(a.begin() + (ptrdiff_t)((size_t)i * K0), a.begin() + (ptrdiff_t)((size_t)i * K0 + m),
+                  b.begin() + (ptrdiff_t)((size_t)i * K1));
+    return b;
+}
+
+// The inverse of the reversal of the monic g (degree m) as a series in x, L terms, mod y^K.
+XS rev_inverse(const XS &g, int m, int L, int K, int64_t p) {
+    XS u((size_t)(m + 1) * K);
+    for (int i = 0; i <= m; i++)
+        std::copy(g.begin() + (ptrdiff_t)((size_t)(m - i) * K), g.begin() + (ptrdiff_t)((size_t)(m - i + 1) * K),
+                  u.begin() + (ptrdiff_t)((size_t)i * K));
+    XS v((size_t)K, 0);
+    v[0] = 1;
+    for (int l = 1; l < L;) {
+        const int l2 = std::min(2 * l, L);
+        XS e = kmul(u.data(), std::min(m + 1, l2), v.data(), l, K, l2, p);
+        for (auto &w : e) w = neg_mod(w, p);
+        e[0] = add_mod(e[0], 1, p);
+        // 1 - u v vanishes below x^l: v += v * (1 - u v).
+        XS t = kmul(v.data(), l, e.data() + (size_t)l * K, l2 - l, K, l2 - l, p);
+        v.resize((size_t)l2 * K, 0);
+        for (size_t w = 0; w < t.size(); w++) v[(size_t)l * K + w] = t[w];
+        l = l2;
+    }
+    return v;
+}
+
+// a (la coefficients) mod the monic g (degree m), with gi the inverse of its reversal to at
+// least la - m terms; m coefficients.
+XS xrem(const XS &a, int la, const XS &g, int m, const XS &gi, int K, int64_t p) {
+    if (la <= m) return relayout(a, m, K, K);
+    const int nq = la - m;
+    XS ra((size_t)nq * K);
+    for (int i = 0; i < nq; i++)
+        std::copy(a.begin() + (ptrdiff_t)((size_t)(la - 1 - i) * K), a.begin() + (ptrdiff_t)((size_t)(la - i) * K),
+                  ra.begin() + (ptrdiff_t)((size_t)i * K));
+    XS qr = kmul(ra.data(), nq, gi.data(), nq, K, nq, p);
+    XS q((size_t)nq * K);
+    for (int i = 0; i < nq; i++)
+        std::copy(qr.begin() + (ptrdiff_t)((size_t)(nq - 1 - i) * K), qr.begin() + (ptrdiff_t)((size_t)(nq - i) * K),
+                  q.begin() + (ptrdiff_t)((size_t)i * K));
+    XS qg = kmul(q.data(), nq, g.data(), m + 1, K, m, p);
+    XS r((size_t)m * K);
+    for (size_t w = 0; w < r.size(); w++) r[w] = sub_mod(a[w], qg[w], p);
+    return r;
+}
+
 } // namespace
+
+bool SeriesLift::tree_init(const std::vector<Poly> &f) {
+    tree.clear();
+    K = 1;
+    // Balanced by degree: the split of lo .. hi - 1 nearest to half the degree.
+    struct Build {
+        std::vector<Node> &t;
+        const std::vector<int> &d;
+        int go(int lo, int hi) {
+            int id = (int)t.size();
+            t.emplace_back();
+            int sum = 0;
+            for (int j = lo; j < hi; j++) sum += d[(size_t)j];
+            t[(size_t)id].lo = lo;
+            t[(size_t)id].hi = hi;
+            t[(size_t)id].dg = sum;
+            if (hi - lo == 1) return id;
+            int best = lo + 1, acc = 0, bd = -1;
+            for (int j = lo; j + 1 < hi; j++) {
+                acc += d[(size_t)j];
+                int dd = std::abs(2 * acc - sum);
+                if (bd < 0 || dd < bd) {
+                    bd = dd;
+                    best = j + 1;
+                }
+            }
+            int a = go(lo, best), b = go(best, hi);
+            t[(size_t)id].kid[0] = a;
+            t[(size_t)id].kid[1] = b;
+            return id;
+        }
+    } bld{tree, d};
+    bld.go(0, r);
+    // Products bottom up (children come after their parent), cofactors from the images.
+    for (int i = (int)tree.size() - 1; i >= 0; i--) {
+        Node &nd = tree[(size_t)i];
+        if (nd.kid[0] < 0) {
+            nd.P = f[(size_t)nd.lo];
+            continue;
+        }
+        const Poly &g = tree[(size_t)nd.kid[0]].P, &h = tree[(size_t)nd.kid[1]].P;
+        nd.P = pmul(g, h, p);
+        // S * g + T * h = 1: S = g^-1 mod h, T = (1 - S g) / h.
+        Poly gm = prem(g, h, p);
+        if (gm.empty()) return false;
+        Poly gg(h.size()), s(h.size()), w((size_t)(deg(gm) + 2 * deg(h) + 3));
+        int ds = polmodinv64s(gm.data(), h.data(), deg(gm), deg(h), gg.data(), s.data(), w.data(), p);
+        if (ds < 0 || (ds == 0 && s[0] == 0)) return false;
+        s.resize((size_t)ds + 1);
+        Poly sg = pmul(s, g, p);
+        for (auto &v : sg) v = neg_mod(v, p);
+        sg[0] = add_mod(sg[0], 1, p);
+        trim(sg);
+        Poly t;
+        if (!sg.empty() && !pdivexact(sg, h, t, p)) return false;
+        s.resize((size_t)deg(h), 0);
+        t.resize((size_t)deg(g), 0);
+        nd.S = s;
+        nd.T = t;
+    }
+    return true;
+}
+
+void SeriesLift::tree_extend(int s, const std::vector<int64_t> &M) {
+    while (K < s) {
+        const int K2 = std::min(2 * K, s), Kd = K2 - K;
+        // The root: B / lc_x(B) mod y^K2.
+        Node &root = tree[0];
+        root.P.assign((size_t)(n + 1) * K2, 0);
+        for (int k = 0; k < K2; k++)
+            for (int a = 0; a <= n; a++) root.P[(size_t)a * K2 + (size_t)k] = M[(size_t)k * (size_t)(n + 1) + (size_t)a];
+        // Top down: a node's product is already at K2, its children still at K.
+        for (size_t i = 0; i < tree.size(); i++) {
+            Node &nd = tree[i];
+            if (nd.kid[0] < 0) continue;
+            Node &G1 = tree[(size_t)nd.kid[0]], &H1 = tree[(size_t)nd.kid[1]];
+            const int dg = G1.dg, dh = H1.dg, df = dg + dh;
+            XS g = relayout(G1.P, dg + 1, K, K2), h = relayout(H1.P, dh + 1, K, K2);
+            // e = (P - g h) / y^K mod y^Kd, below x^df.
+            XS gh = kmul(g.data(), dg + 1, h.data(), dh + 1, K2, df, p);
+            XS e((size_t)df * Kd);
+            for (int a = 0; a < df; a++)
+                for (int b = 0; b < Kd; b++)
+                    e[(size_t)a * Kd + (size_t)b] =
+                        sub_mod(nd.P[(size_t)a * K2 + (size_t)(K + b)], gh[(size_t)a * K2 + (size_t)(K + b)], p);
+            XS gd = relayout(G1.P, dg + 1, K, Kd), hd = relayout(H1.P, dh + 1, K, Kd);
+            XS sd = relayout(nd.S, dh, K, Kd), td = relayout(nd.T, dg, K, Kd);
+            XS gi = rev_inverse(gd, dg, std::max(1, df - 1), Kd, p), hi = rev_inverse(hd, dh, std::max(1, df - 1), Kd, p);
+            // The corrections: h += y^K (S e mod h), g += y^K (T e mod g).
+            XS se = kmul(sd.data(), dh, e.data(), df, Kd, df + dh - 1, p);
+            XS te = kmul(td.data(), dg, e.data(), df, Kd, df + dg - 1, p);
+            XS ch = xrem(se, df + dh - 1, hd, dh, hi, Kd, p), cg = xrem(te, df + dg - 1, gd, dg, gi, Kd, p);
+            for (int a = 0; a < dh; a++)
+                for (int b = 0; b < Kd; b++) h[(size_t)a * K2 + (size_t)(K + b)] = ch[(size_t)a * Kd + (size_t)b];
+            for (int a = 0; a < dg; a++)
+                for (int b = 0; b < Kd; b++) g[(size_t)a * K2 + (size_t)(K + b)] = cg[(size_t)a * Kd + (size_t)b];
+            // The cofactors: c = (S g + T h - 1) / y^K; S -= y^K (S c mod h), T -= y^K (T c mod g).
+            XS S2 = relayout(nd.S, dh, K, K2), T2 = relayout(nd.T, dg, K, K2);
+            XS sg = kmul(S2.data(), dh, g.data(), dg + 1, K2, df, p);
+            XS th = kmul(T2.data(), dg, h.data(), dh + 1, K2, df, p);
+            XS c((size_t)df * Kd);
+            for (int a = 0; a < df; a++)
+                for (int b = 0; b < Kd; b++)
+                    c[(size_t)a * Kd + (size_t)b] =
+                        add_mod(sg[(size_t)a * K2 + (size_t)(K + b)], th[(size_t)a * K2 + (size_t)(K + b)], p);
+            XS sc = kmul(sd.data(), dh, c.data(), df, Kd, df + dh - 1, p);
+            XS tc = kmul(td.data(), dg, c.data(), df, Kd, df + dg - 1, p);
+            XS cs = xrem(sc, df + dh - 1, hd, dh, hi, Kd, p), ct = xrem(tc, df + dg - 1, gd, dg, gi, Kd, p);
+            for (int a = 0; a < dh; a++)
+                for (int b = 0; b < Kd; b++) S2[(size_t)a * K2 + (size_t)(K + b)] = neg_mod(cs[(size_t)a * Kd + (size_t)b], p);
+            for (int a = 0; a < dg; a++)
+                for (int b = 0; b < Kd; b++) T2[(size_t)a * K2 + (size_t)(K + b)] = neg_mod(ct[(size_t)a * Kd + (size_t)b], p);
+            nd.S.swap(S2);
+            nd.T.swap(T2);
+            G1.P.swap(g);
+            H1.P.swap(h);
+        }
+        K = K2;
+    }
+    // The leaves into the rows of the factors.
+    for (const Node &nd : tree) {
+        if (nd.kid[0] >= 0) continue;
+        const int j = nd.lo, dj = d[(size_t)j];
+        auto &v = j == r - 1 ? G[(size_t)j] : F[(size_t)j];
+        v.assign((size_t)s * (size_t)(dj + 1), 0);
+        for (int k = 0; k < s; k++)
+            for (int a = 0; a <= dj; a++) v[(size_t)k * (size_t)(dj + 1) + (size_t)a] = nd.P[(size_t)a * K + (size_t)k];
+    }
+    sigma = s;
+}
 
 BPoly bmul_trunc(const BPoly &a, const BPoly &b, int s, int64_t p) {
     if (a.zero() || b.zero()) return BPoly();
@@ -170,6 +378,8 @@ const int64_t *SeriesLift::row(int j, int k) const {
     return v.data() + (size_t)k * (size_t)(d[(size_t)j] + 1);
 }
 
+bool SeriesLift::tree_pays(int s) const { return r >= kTreeFactors && (int64_t)(n + 1) * (int64_t)s >= kTreeFrom; }
+
 void SeriesLift::extend(int s) {
     if (s <= sigma) return;
     // The rows of B / lc_x(B) up to y^(s-1).
@@ -188,6 +398,15 @@ void SeriesLift::extend(int s) {
         }
     }
     monicB = M;
+    if (r >= 2 && !use_tree && (route == 2 || (route == 0 && tree_pays(s)))) {
+        std::vector<Poly> f0((size_t)r);
+        for (int j = 0; j < r; j++) f0[(size_t)j].assign(row(j, 0), row(j, 0) + d[(size_t)j] + 1);
+        use_tree = tree_init(f0);
+    }
+    if (use_tree) {
+        tree_extend(s, M);
+        return;
+    }
     for (int j = 0; j < r; j++) {
         auto &v = j == r - 1 ? G[(size_t)j] : F[(size_t)j];
         v.resize((size_t)s * (size_t)(d[(size_t)j] + 1), 0);

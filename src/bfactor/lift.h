@@ -29,6 +29,34 @@ struct SeriesLift {
     std::vector<Poly> inv;               // (f_{j+1} ... f_{r-1})^-1 mod f_j
     std::vector<int64_t> monicB;         // rows of B / lc_x(B) mod y^sigma
 
+    // The route of extend: 0 chooses by the sizes, 1 the chain one power of y at a time, 2
+    // the doubling of the precision through a balanced tree of two-factor splits. Both give
+    // the same words (the monic factors mod y^sigma are unique). Once the tree is taken, it
+    // is kept for later extensions (the chain's tail products are not kept up by it).
+    int route = 0;
+    bool use_tree = false;
+    // The tree: node i splits the product of the factors lo .. hi - 1 into its two children
+    // (leaves have kid[0] < 0). Each node keeps its product P at precision K (x-major: the
+    // coefficient of x^a y^b at a * K + b) and, when split, S and T with
+    // S * P_left + T * P_right = 1 mod y^K.
+    struct Node {
+        int lo = 0, hi = 0, dg = 0, kid[2] = {-1, -1};
+        std::vector<int64_t> P, S, T;
+    };
+    std::vector<Node> tree;
+    int K = 0;
+    // The tree is taken from (n + 1) * s >= kTreeFrom and kTreeFactors local factors on:
+    // measured (one run each), it lifts (n, d) = (8, 40) (41 local factors) in 0.68-0.73 of
+    // the chain's time and (4, 100) (22) in 0.56 at p = 2^62 - 57, about even at 1000003,
+    // and loses 2.5-3.4 times at (8, 20), (4, 50), (2, 100) ((n + 1) * s of 26000-41000),
+    // where the chain's vectorised sums of short rows beat the transforms of the Kronecker
+    // products.
+    static constexpr int64_t kTreeFrom = 100000;
+    static constexpr int kTreeFactors = 16;
+    bool tree_pays(int s) const;
+    bool tree_init(const std::vector<Poly> &f);
+    void tree_extend(int s, const std::vector<int64_t> &M);
+
     // Sets up from B (lc_x(B)(0) != 0) and its r monic images; false when they are not
     // pairwise coprime. Precision 1.
     bool init(const BPoly &B, const std::vector<Poly> &f, int64_t p);

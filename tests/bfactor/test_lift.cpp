@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bfactor/bfactor_support.h"
+#include "bfactor/lift.h"
 #include "dizida2.h"
 
 using bft::BP;
@@ -106,6 +107,78 @@ INSTANTIATE_TEST_SUITE_P(Table, LiftSeries,
                                            Case{1000003, 2, 30, 25, false},
                                            Case{4611686018427387847LL, 2, 30, 25, true},
                                            Case{9223372036854775783LL, 2, 30, 25, true}));
+
+// The doubling through the factor tree against the chain one power of y at a time: the monic
+// factors mod y^sigma are unique, so the words must be the same, after one extension and
+// after a second one from the first precision (as the recombination asks).
+struct RouteCase {
+    int64_t p;
+    int nf, maxdx, maxdy;
+    bool lc_y;
+};
+
+class LiftRoutes : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(LiftRoutes, TreeEqualsChain) {
+#ifndef DZ_HAVE_FLINT
+    GTEST_SKIP() << "FLINT not found";
+#else
+    RouteCase cs = GetParam();
+    int64_t p = cs.p;
+    dztest::Rng g(911 + (uint64_t)cs.nf * 7 + (uint64_t)cs.maxdx * 3 + (uint64_t)cs.maxdy);
+    int done = 0;
+    for (int trial = 0; trial < 400 && done < 6; trial++) {
+        BP A(0, 0);
+        A.at(0, 0) = 1;
+        for (int k = 0; k < cs.nf; k++)
+            A = bft::mul(A, bft::random_factor(g, 1 + (int)g.below(cs.maxdx), (int)g.below(cs.maxdy + 1),
+                                               cs.lc_y && k % 2 == 0, false, p), p);
+        if (A.dx < 2) continue;
+        int64_t alpha = g.below(p);
+        BP B = shift(A, alpha, p);
+        std::vector<int64_t> img(B.c.begin(), B.c.begin() + B.dx + 1);
+        if (img.back() == 0) continue;
+        auto fac = bft::flint_factor_uni(img, p);
+        bool sqf = fac.size() >= 2;
+        for (auto &f : fac) sqf = sqf && f.second == 1;
+        if (!sqf) continue;
+        std::vector<dz::bf::Poly> f;
+        for (auto &q : fac) f.push_back(q.first);
+        dz::bf::BPoly b(B.dx, B.dy);
+        b.c = B.c;
+        int s1 = 1 + (int)g.below(2 * A.dy + 40), s2 = s1 + 1 + (int)g.below(3 * A.dy + 20);
+        dz::bf::SeriesLift chain, tree;
+        chain.route = 1;
+        tree.route = 2;
+        ASSERT_TRUE(chain.init(b, f, p));
+        ASSERT_TRUE(tree.init(b, f, p));
+        for (int s : {s1, s2}) {
+            chain.extend(s);
+            tree.extend(s);
+            for (int i = 0; i < (int)f.size(); i++)
+                for (int k = 0; k < s; k++)
+                    for (int c = 0; c < (int)f[(size_t)i].size(); c++)
+                        ASSERT_EQ(chain.row(i, k)[c], tree.row(i, k)[c])
+                            << "p " << p << " factor " << i << " row " << k << " word " << c << " of " << s;
+        }
+        done++;
+    }
+    EXPECT_GT(done, 1);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LiftRoutes,
+    ::testing::Values(RouteCase{2, 4, 4, 3, false}, RouteCase{3, 4, 4, 3, true}, RouteCase{101, 2, 3, 2, false},
+                      RouteCase{101, 6, 5, 4, true}, RouteCase{1000003, 4, 6, 5, true},
+                      RouteCase{1000003, 8, 6, 6, false}, RouteCase{2147483647LL, 3, 8, 7, true},
+                      RouteCase{4294967291LL, 4, 6, 6, true}, RouteCase{4611686018427387847LL, 4, 5, 5, true},
+                      RouteCase{4611686018427387847LL, 8, 5, 5, false},
+                      RouteCase{9223372036854775783LL, 2, 8, 6, true},
+                      RouteCase{9223372036854775783LL, 6, 6, 6, false},
+                      // Wide factors and high precisions (transform products inside).
+                      RouteCase{1000003, 2, 30, 25, false}, RouteCase{4611686018427387847LL, 3, 20, 25, true},
+                      RouteCase{9223372036854775783LL, 2, 25, 20, true}));
 
 TEST(LiftSeries, Refusals) {
     int64_t p = 101;
