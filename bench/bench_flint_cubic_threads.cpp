@@ -87,9 +87,18 @@ void Flint(benchmark::internal::Benchmark *b) {
     b->UseRealTime();
 }
 
+// The growth plot's threaded series (bench/plot_lifting.sh): n = 4, eight threads.
+void Growth(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "dfx", "dfy", "threads"});
+    for (int d : {25, 50, 100, 200}) b->Args({4, d, d, 8});
+    b->Unit(benchmark::kMillisecond);
+    b->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(BM_FlintCubic)->Apply(Flint);
 BENCHMARK(BM_Cubic)->Apply(Ours);
+BENCHMARK(BM_Cubic)->Name("BM_Growth_HenselLiftCubicThreads")->Apply(Growth);
 
 BENCHMARK_MAIN();
