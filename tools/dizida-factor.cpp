@@ -53,7 +53,7 @@ struct Options {
 struct Input {
     int64_t p = 0;
     Poly2 A;
-    bool claimed = false; // unit, factors and multiplicities given
+    bool claimed = false; // unit and factors (with their multiplicities) given
     int64_t unit = 0;
     std::vector<Poly2> factors;
     std::vector<int64_t> mult;
@@ -74,10 +74,10 @@ void usage(FILE *to) {
             "Factorisation of a bivariate polynomial A(x, y) modulo a prime p.\n"
             "\n"
             "With FILE (or --input FILE; '-' is standard input) reads 'p := ...; A := ...;' and\n"
-            "prints 'unit := ...; factors := [...]; multiplicities := [...];', A being unit times\n"
-            "the product of the factors to their multiplicities, verified before printing. An\n"
-            "input that also gives unit, factors and multiplicities is checked against the\n"
-            "factorisation found (as multisets).\n"
+            "prints 'unit := u; factors := [[f1, e1], ...];', A being u times the product of the\n"
+            "factors f to their multiplicities e, verified before printing. An input that also\n"
+            "gives unit and factors (or factors as a plain list with 'multiplicities := [...];')\n"
+            "is checked against the factorisation found (as multisets).\n"
             "Without input, factors a random product of N dense factors of degree D in x and y.\n"
             "\n"
             "  --input FILE   the input ('-': standard input)\n"
@@ -171,21 +171,18 @@ bool fail_at(Diagnostic &err, dzlift::Pos pos, const std::string &msg, int statu
     return false;
 }
 
-// An expression in x and y as a dense polynomial modulo p.
-bool to_poly(const Expr &e, int64_t p, Poly2 &out, Diagnostic &err) {
-    int64_t dx = 0, dy = 0;
-    for (const auto &t : e.terms) dx = std::max(dx, t.ex), dy = std::max(dy, t.ey);
-    if ((dx + 1) * (dy + 1) > dzlift::kMaxDenseWords)
-        return fail_at(err, e.pos, "the polynomial is too large: more than " + std::to_string(dzlift::kMaxDenseWords) + " coefficients", kRejected);
-    out.dx = (int)dx, out.dy = (int)dy;
-    out.c.assign((size_t)(dx + 1) * (size_t)(dy + 1), 0);
-    for (const auto &t : e.terms) {
-        int64_t c = 1 % p;
-        for (const auto &num : t.numbers) c = mulm(c, dzlift::digits_mod(num, p), p);
-        if (t.negative && c) c = p - c;
-        out.at((int)t.ex, (int)t.ey) = addm(out.at((int)t.ex, (int)t.ey), c, p);
-    }
-    trim(out);
+// An expression in x and y as a dense polynomial modulo p, by the reader's own expansion (products,
+// powers and parentheses), within its limits; budget and work are shared by the whole input.
+struct Limits {
+    int64_t budget = dzlift::kMaxTotalDenseWords;
+    double work = 0;
+};
+
+bool to_poly(const Expr &e, int64_t p, const std::string &what, Poly2 &out, Diagnostic &err, Limits &lim) {
+    dzlift::Bivar b;
+    if (!dzlift::read_bivar(e, p, true, what, b, lim.budget, lim.work, err)) return false;
+    out.dx = b.dx, out.dy = b.dy;
+    out.c = std::move(b.c);
     return true;
 }
 
@@ -207,6 +204,8 @@ const Statement *find(const Document &doc, const std::string &name) {
     return nullptr;
 }
 
+// The claimed factorisation comes as "unit := u; factors := [[f1, e1], [f2, e2], ...];" (as
+// printed), or as a plain list of factors with "multiplicities := [e1, e2, ...];" beside it.
 bool check_names(const Document &doc, Diagnostic &err) {
     const char *known[] = {"p", "A", "unit", "factors", "multiplicities"};
     for (size_t k = 0; k < doc.statements.size(); k++) {
@@ -218,11 +217,54 @@ bool check_names(const Document &doc, Diagnostic &err) {
             if (doc.statements[j].name == st.name) return fail_at(err, st.pos, "'" + st.name + "' is given twice", kUsage);
         bool list = st.name == "factors" || st.name == "multiplicities";
         if (st.is_list != list) return fail_at(err, st.value_pos, "'" + st.name + (list ? "' must be a list" : "' must not be a list"), kUsage);
+        if (st.nested && st.name != "factors")
+            return fail_at(err, st.value_pos, "'" + st.name + "' must be a list of numbers, not of lists", kUsage);
     }
     if (!find(doc, "p")) return fail_at(err, doc.end, "'p' is missing", kUsage);
     if (!find(doc, "A")) return fail_at(err, doc.end, "'A' is missing", kUsage);
-    int claimed = (find(doc, "unit") != nullptr) + (find(doc, "factors") != nullptr) + (find(doc, "multiplicities") != nullptr);
-    if (claimed != 0 && claimed != 3) return fail_at(err, doc.end, "unit, factors and multiplicities go together", kUsage);
+    const Statement *sf = find(doc, "factors");
+    bool pairs = sf && sf->nested;
+    int claimed = (find(doc, "unit") != nullptr) + (sf != nullptr) + (find(doc, "multiplicities") != nullptr);
+    if (const Statement *sm = find(doc, "multiplicities"); pairs && sm)
+        return fail_at(err, sm->pos, "factors := [[f1, e1], ...] carries the multiplicities: give no multiplicities", kUsage);
+    if (pairs && claimed != 2)
+        return fail_at(err, doc.end, "unit and factors go together (factors := [[f1, e1], ...])", kUsage);
+    if (!pairs && claimed != 0 && claimed != 3)
+        return fail_at(err, doc.end, "unit and factors go together (factors := [[f1, e1], ...])", kUsage);
+    return true;
+}
+
+bool read_multiplicity(const Expr &e, Input &in, Diagnostic &err) {
+    u128 m;
+    if (!to_integer(e, "a multiplicity", (u128)1 << 31, m, err)) return false;
+    in.mult.push_back((int64_t)m);
+    return true;
+}
+
+// The claimed factors and multiplicities, in either form.
+bool read_claim(const Document &doc, Input &in, Diagnostic &err, Limits &lim) {
+    const Statement *sf = find(doc, "factors");
+    if (sf->nested) {
+        for (const auto &g : sf->groups) {
+            if (g.size() != 2) {
+                dzlift::Pos at = g.empty() ? sf->value_pos : g[0].pos;
+                return fail_at(err, at, "each element of factors is a pair [factor, multiplicity]", kUsage);
+            }
+            in.factors.emplace_back();
+            if (!to_poly(g[0], in.p, "factor " + std::to_string(in.factors.size()), in.factors.back(), err, lim)) return false;
+            if (!read_multiplicity(g[1], in, err)) return false;
+        }
+        return true;
+    }
+    for (const Expr &e : sf->items) {
+        in.factors.emplace_back();
+        if (!to_poly(e, in.p, "factor " + std::to_string(in.factors.size()), in.factors.back(), err, lim)) return false;
+    }
+    const Statement *sm = find(doc, "multiplicities");
+    if (sm->items.size() != in.factors.size())
+        return fail_at(err, sm->value_pos, "as many multiplicities as factors are needed", kUsage);
+    for (const Expr &e : sm->items)
+        if (!read_multiplicity(e, in, err)) return false;
     return true;
 }
 
@@ -233,27 +275,16 @@ bool interpret(const Document &doc, Input &in, Diagnostic &err) {
     if (!to_integer(sp->items[0], "p", (u128)1 << 63, pv, err)) return false;
     if (!is_prime((uint64_t)pv)) return fail_at(err, sp->value_pos, "p must be a prime below 2^63", kRejected);
     in.p = (int64_t)pv;
-    if (!to_poly(find(doc, "A")->items[0], in.p, in.A, err)) return false;
+    Limits lim;
+    if (!to_poly(find(doc, "A")->items[0], in.p, "A", in.A, err, lim)) return false;
     const Statement *su = find(doc, "unit");
     if (!su) return true;
     in.claimed = true;
     Poly2 u;
-    if (!to_poly(su->items[0], in.p, u, err)) return false;
+    if (!to_poly(su->items[0], in.p, "unit", u, err, lim)) return false;
     if (u.dx > 0 || u.dy > 0) return fail_at(err, su->value_pos, "unit must be a constant", kUsage);
     in.unit = u.dx < 0 ? 0 : u.c[0];
-    for (const Expr &e : find(doc, "factors")->items) {
-        in.factors.emplace_back();
-        if (!to_poly(e, in.p, in.factors.back(), err)) return false;
-    }
-    const Statement *sm = find(doc, "multiplicities");
-    if (sm->items.size() != in.factors.size())
-        return fail_at(err, sm->value_pos, "as many multiplicities as factors are needed", kUsage);
-    for (const Expr &e : sm->items) {
-        u128 m;
-        if (!to_integer(e, "a multiplicity", (u128)1 << 31, m, err)) return false;
-        in.mult.push_back((int64_t)m);
-    }
-    return true;
+    return read_claim(doc, in, err, lim);
 }
 
 Factorisation factor(const Poly2 &A, uint64_t seed, int64_t p) {
@@ -309,9 +340,8 @@ std::string format(const Poly2 &a) {
 
 void print_text(const Factorisation &f) {
     printf("unit := %lld;\nfactors := [", (long long)f.unit);
-    for (size_t k = 0; k < f.factors.size(); k++) printf("%s%s", k ? ",\n  " : "", format(f.factors[k]).c_str());
-    printf("];\nmultiplicities := [");
-    for (size_t k = 0; k < f.mult.size(); k++) printf("%s%d", k ? ", " : "", f.mult[k]);
+    for (size_t k = 0; k < f.factors.size(); k++)
+        printf("%s[%s, %d]", k ? ",\n  " : "", format(f.factors[k]).c_str(), f.mult[k]);
     printf("];\n");
 }
 

@@ -212,6 +212,49 @@ class Parser {
         return false;
     }
 
+    // The elements of a list of expressions after its '[', up to and including the ']'.
+    bool items(std::vector<Expr> &out) {
+        if (tok_.kind == Tok::RBracket) {
+            shift();
+            return true;
+        }
+        for (;;) {
+            Expr e;
+            if (!expr(e)) return false;
+            out.push_back(std::move(e));
+            if (tok_.kind == Tok::Comma) {
+                shift();
+                continue;
+            }
+            if (tok_.kind == Tok::RBracket) {
+                shift();
+                return true;
+            }
+            return fail("'*', '+', '-', ',' or ']'");
+        }
+    }
+
+    // The elements of a list of lists (one level deep: "[[a, b], [c]]") after its first '[',
+    // up to and including the last ']'.
+    bool groups(std::vector<std::vector<Expr>> &out) {
+        for (;;) {
+            if (tok_.kind != Tok::LBracket) return fail("'[' (every element of a list of lists is a list)");
+            if (!count_part()) return false;
+            shift();
+            out.emplace_back();
+            if (!items(out.back())) return false;
+            if (tok_.kind == Tok::Comma) {
+                shift();
+                continue;
+            }
+            if (tok_.kind == Tok::RBracket) {
+                shift();
+                return true;
+            }
+            return fail("',' or ']'");
+        }
+    }
+
     bool statement(Statement &st) {
         after_power_ = false;
         if (tok_.kind != Tok::Name) return fail("a statement 'name := value;'");
@@ -225,24 +268,8 @@ class Parser {
         if (tok_.kind == Tok::LBracket) {
             st.is_list = true;
             shift();
-            if (tok_.kind == Tok::RBracket) {
-                shift();
-            } else {
-                for (;;) {
-                    Expr e;
-                    if (!expr(e)) return false;
-                    st.items.push_back(std::move(e));
-                    if (tok_.kind == Tok::Comma) {
-                        shift();
-                        continue;
-                    }
-                    if (tok_.kind == Tok::RBracket) {
-                        shift();
-                        break;
-                    }
-                    return fail("'*', '+', '-', ',' or ']'");
-                }
-            }
+            st.nested = tok_.kind == Tok::LBracket;
+            if (!(st.nested ? groups(st.groups) : items(st.items))) return false;
             if (tok_.kind != Tok::Semi) return fail("';' after the list given to '" + st.name + "'");
         } else {
             Expr e;
@@ -911,7 +938,7 @@ bool interpret(const Document &doc, ProblemText &out, Diagnostic &err) {
 
     if (!found[3]) return missing(3);
     const Statement &sF = *found[3];
-    if (!sF.is_list)
+    if (!sF.is_list || sF.nested)
         return fail_at(err, sF.value_pos, 2, "expected a list [f1, f2, ...] of polynomials in x for F");
     if (sF.items.empty()) return fail_at(err, sF.value_pos, 2, "expected at least one image in the list F");
     for (size_t j = 0; j < sF.items.size(); ++j) {
@@ -925,7 +952,7 @@ bool interpret(const Document &doc, ProblemText &out, Diagnostic &err) {
     }
 
     if (const Statement *sf = found[4]) {
-        if (!sf->is_list)
+        if (!sf->is_list || sf->nested)
             return fail_at(err, sf->value_pos, 2, "expected a list [f1, f2, ...] of polynomials for factors");
         out.has_factors = true;
         for (size_t j = 0; j < sf->items.size(); ++j) {
@@ -935,6 +962,11 @@ bool interpret(const Document &doc, ProblemText &out, Diagnostic &err) {
         }
     }
     return true;
+}
+
+bool read_bivar(const Expr &e, int64_t p, bool allow_y, const std::string &what, Bivar &out, int64_t &budget,
+                double &work, Diagnostic &err) {
+    return to_bivar(e, p, allow_y, what, out, budget, work, err);
 }
 
 bool read_problem(const std::string &text, ProblemText &out, Diagnostic &err) {

@@ -79,6 +79,10 @@ struct Statement {
     Pos value_pos; // where the value starts
     bool is_list = false;
     std::vector<Expr> items; // the one expression, or the elements of the list
+    // A list of lists (one level deep, "[[a, b], [c]]"): its elements are in groups and
+    // items is empty. "[]" is a plain empty list.
+    bool nested = false;
+    std::vector<std::vector<Expr>> groups;
 };
 
 struct Document {
@@ -133,6 +137,14 @@ struct ProblemText {
     bool has_factors = false;
     std::vector<Bivar> factors;
 };
+
+// One expression as a dense polynomial modulo p, trimmed: sums of terms read directly, products,
+// powers and parentheses expanded (each step sized first). A term with y is refused unless
+// allow_y; what names the polynomial in messages. The coefficients taken are subtracted from
+// budget (all polynomials of one input share kMaxTotalDenseWords), the expansion's products
+// added to work (held to kMaxExpansionWork).
+bool read_bivar(const Expr &e, int64_t p, bool allow_y, const std::string &what, Bivar &out, int64_t &budget,
+                double &work, Diagnostic &err);
 
 // Gives the statements of doc their meaning: p, alpha, A and F are required, factors is
 // optional, nothing else is allowed and nothing may be given twice. p must be an integer

@@ -47,25 +47,32 @@ std::vector<int64_t> multiply_out(const std::string &text, int64_t p, int dx, in
     std::vector<std::vector<int64_t>> fs;
     std::vector<int> fdx, fdy, mult;
     int64_t unit = 0;
+    auto dense = [&](const dzlift::Expr &e) {
+        int a = 0, b = 0;
+        for (const auto &t : e.terms) a = std::max(a, (int)t.ex), b = std::max(b, (int)t.ey);
+        std::vector<int64_t> c((size_t)(a + 1) * (size_t)(b + 1), 0);
+        for (const auto &t : e.terms) {
+            int64_t v = 1;
+            for (const auto &n : t.numbers) v = (int64_t)((u128)v * (u128)dzlift::digits_mod(n, p) % (u128)p);
+            if (t.negative) v = (p - v) % p;
+            c[(size_t)t.ey * (size_t)(a + 1) + (size_t)t.ex] = v;
+        }
+        fs.push_back(c);
+        fdx.push_back(a);
+        fdy.push_back(b);
+    };
     for (const auto &st : doc.statements) {
         if (st.name == "unit") unit = dzlift::digits_mod(st.items[0].terms[0].numbers[0], p);
         if (st.name == "multiplicities")
             for (const auto &e : st.items) mult.push_back(std::stoi(e.terms[0].numbers[0]));
-        if (st.name == "factors")
-            for (const auto &e : st.items) {
-                int a = 0, b = 0;
-                for (const auto &t : e.terms) a = std::max(a, (int)t.ex), b = std::max(b, (int)t.ey);
-                std::vector<int64_t> c((size_t)(a + 1) * (size_t)(b + 1), 0);
-                for (const auto &t : e.terms) {
-                    int64_t v = 1;
-                    for (const auto &n : t.numbers) v = (int64_t)((u128)v * (u128)dzlift::digits_mod(n, p) % (u128)p);
-                    if (t.negative) v = (p - v) % p;
-                    c[(size_t)t.ey * (size_t)(a + 1) + (size_t)t.ex] = v;
-                }
-                fs.push_back(c);
-                fdx.push_back(a);
-                fdy.push_back(b);
-            }
+        if (st.name != "factors") continue;
+        EXPECT_TRUE(st.nested || st.groups.empty()) << text;
+        for (const auto &e : st.items) dense(e);
+        for (const auto &g : st.groups) {
+            EXPECT_EQ(g.size(), 2u) << text;
+            dense(g[0]);
+            mult.push_back(std::stoi(g[1].terms[0].numbers[0]));
+        }
     }
     EXPECT_EQ(fs.size(), mult.size());
     std::vector<int64_t> prod((size_t)(dx + 1) * (size_t)(dy + 1), 0);
@@ -144,9 +151,38 @@ TEST(DizidaFactor, RoundTrip) {
         EXPECT_EQ(back.status, 0) << back.err;
     }
     // x^2*y^2 - ... factored as something else: refused with status 1.
-    ToolRun bad = run("-", "p := 101; A := x*y + y; unit := 1; factors := [x*y + y]; multiplicities := [1];");
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("differs"), std::string::npos) << bad.err;
+    for (const char *claim : {"unit := 1; factors := [x*y + y]; multiplicities := [1];",
+                              "unit := 1; factors := [[x*y + y, 1]];", "unit := 1; factors := [[x + 1, 1], [y, 2]];"}) {
+        ToolRun bad = run("-", std::string("p := 101; A := x*y + y; ") + claim);
+        EXPECT_EQ(bad.status, 1) << claim;
+        EXPECT_NE(bad.err.find("differs"), std::string::npos) << bad.err;
+    }
+    // The same claims, right: both forms are read.
+    for (const char *claim : {"unit := 1; factors := [x + 1, y]; multiplicities := [1, 1];",
+                              "unit := 1; factors := [[y, 1], [x + 1, 1]];"}) {
+        ToolRun good = run("-", std::string("p := 101; A := x*y + y; ") + claim);
+        EXPECT_EQ(good.status, 0) << claim << good.err;
+    }
+}
+
+// Products, powers and parentheses are expanded as the reader does for dizida-lift: the
+// factorisation is that of the expanded polynomial (they were once read as their flat terms
+// only, which made A zero).
+TEST(DizidaFactor, ProductsInTheInputExpand) {
+    const char *pairs[][2] = {
+        {"p := 5; A := (x + 1)^2*(y + x);", "p := 5; A := x^2*y + x^3 + 2*x*y + 2*x^2 + y + x;"},
+        {"p := 101; A := (x*y + 1)^3*(x - y)^2 + 0*x;",
+         "p := 101; A := x^5*y^3 - 2*x^4*y^4 + x^3*y^5 + 3*x^4*y^2 - 6*x^3*y^3 + 3*x^2*y^4 + 3*x^3*y - 6*x^2*y^2"
+         " + 3*x*y^3 + x^2 - 2*x*y + y^2;"},
+    };
+    for (const auto &pr : pairs) {
+        ToolRun a = run("-", pr[0]), b = run("-", pr[1]);
+        EXPECT_EQ(a.status, 0) << pr[0] << a.err;
+        EXPECT_EQ(a.out, b.out) << pr[0];
+        EXPECT_EQ(a.out.find("unit := 0;"), std::string::npos) << a.out;
+    }
+    ToolRun claim = run("-", "p := 101; A := (x*y + 1)^3*(x - y)^2; unit := 1; factors := [[x - y, 2], [(x*y + 1), 3]];");
+    EXPECT_EQ(claim.status, 0) << claim.err;
 }
 
 TEST(DizidaFactor, RefusalForSmallP) {
@@ -188,6 +224,12 @@ TEST(DizidaFactor, MalformedAndInvalidInputs) {
         {"p := 101;\n A := x; unit := 1;", 2, "2:20", "go together"},
         {"p := 101; A := x^1000000*y^1000000;", 3, "1:16", "too large"},
         {"p := 101; A := x; unit := 1; factors := [x]; multiplicities := [1, 2];", 2, "1:64", "as many"},
+        {"p := 101; A := x; unit := 1; factors := [[x, 1]]; multiplicities := [1];", 2, "1:51", "give no multiplicities"},
+        {"p := 101; A := x; factors := [[x, 1]];", 2, "1:39", "go together"},
+        {"p := 101; A := x; unit := 1; factors := [[x]];", 2, "1:43", "pair [factor, multiplicity]"},
+        {"p := 101; A := x; unit := 1; factors := [[x, 1], x];", 2, "1:50", "every element of a list of lists"},
+        {"p := 101; A := x; unit := 1; factors := [[x, y]];", 2, "1:46", "multiplicity"},
+        {"p := 101; A := x; unit := 1; factors := [x]; multiplicities := [[1]];", 2, "1:64", "not of lists"},
     };
     for (const auto &c : cases) {
         ToolRun r = run("-", c.text);
