@@ -78,29 +78,6 @@ DZ_TARGET inline void bfly(__m256i &X, __m256i &Y, __m256i w, __m256i q, __m256i
     }
 }
 
-// Two stages on the four vectors at b, b + s, b + 2s, b + 3s, the twiddles as in the scalar
-// engine's radix4.
-template <bool Inverse>
-DZ_TARGET inline void radix4(uint64_t *b, int64_t s, __m256i w1, __m256i w2, __m256i w3, __m256i q, __m256i q2,
-                             __m256i qi) {
-    __m256i x0 = vload(b), x1 = vload(b + s), x2 = vload(b + 2 * s), x3 = vload(b + 3 * s);
-    if (Inverse) {
-        bfly<true>(x0, x1, w1, q, q2, qi);
-        bfly<true>(x2, x3, w2, q, q2, qi);
-        bfly<true>(x0, x2, w3, q, q2, qi);
-        bfly<true>(x1, x3, w3, q, q2, qi);
-    } else {
-        bfly<false>(x0, x2, w1, q, q2, qi);
-        bfly<false>(x1, x3, w1, q, q2, qi);
-        bfly<false>(x0, x1, w2, q, q2, qi);
-        bfly<false>(x2, x3, w3, q, q2, qi);
-    }
-    vstore(b, x0);
-    vstore(b + s, x1);
-    vstore(b + 2 * s, x2);
-    vstore(b + 3 * s, x3);
-}
-
 // The stage with half blocks of two entries, eight entries per round: the halves of the
 // two blocks gathered by 128-bit lane moves.
 template <bool Inverse>
@@ -129,7 +106,10 @@ DZ_TARGET void stage1(const uint64_t *z, uint64_t *a, int64_t n, __m256i q, __m2
     }
 }
 
-DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n, bool top_zero) {
+// forward30 and inverse30 stay out of line, written out: measured 1-2% faster than inlined
+// into their callers, and than with a shared radix-4 block for their two-stage passes.
+__attribute__((noinline)) DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n,
+                                                   bool top_zero) {
     const __m256i q = vset(F.q), q2 = vset(2 * F.q), qi = vset(F.qinv);
     int64_t len = n / 2, blocks = 1;
     if (top_zero) {
@@ -143,7 +123,18 @@ DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n
         for (int64_t i = 0; i < blocks; i++) {
             const __m256i w1 = vset(z[i]), w2 = vset(z[2 * i]), w3 = vset(z[2 * i + 1]);
             uint64_t *b = a + 2 * i * len;
-            for (int64_t j = 0; j < h; j += 4) radix4<false>(b + j, h, w1, w2, w3, q, q2, qi);
+            for (int64_t j = 0; j < h; j += 4) {
+                __m256i x0 = vload(b + j), x1 = vload(b + j + h), x2 = vload(b + j + len),
+                        x3 = vload(b + j + len + h);
+                bfly<false>(x0, x2, w1, q, q2, qi);
+                bfly<false>(x1, x3, w1, q, q2, qi);
+                bfly<false>(x0, x1, w2, q, q2, qi);
+                bfly<false>(x2, x3, w3, q, q2, qi);
+                vstore(b + j, x0);
+                vstore(b + j + h, x1);
+                vstore(b + j + len, x2);
+                vstore(b + j + len + h, x3);
+            }
         }
     }
     if (len == 4) {
@@ -161,7 +152,7 @@ DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n
     stage1<false>(z, a, n, q, q2, qi);
 }
 
-DZ_TARGET void inverse30(const F30 &F, const uint64_t *zi, uint64_t *a, int64_t n) {
+__attribute__((noinline)) DZ_TARGET void inverse30(const F30 &F, const uint64_t *zi, uint64_t *a, int64_t n) {
     const __m256i q = vset(F.q), q2 = vset(2 * F.q), qi = vset(F.qinv);
     stage1<true>(zi, a, n, q, q2, qi);
     stage2<true>(zi, a, n, q, q2, qi);
@@ -171,7 +162,18 @@ DZ_TARGET void inverse30(const F30 &F, const uint64_t *zi, uint64_t *a, int64_t 
         for (int64_t i = 0; i < blocks; i++) {
             const __m256i w1 = vset(zi[2 * i]), w2 = vset(zi[2 * i + 1]), w3 = vset(zi[i]);
             uint64_t *b = a + 4 * i * len;
-            for (int64_t j = 0; j < len; j += 4) radix4<true>(b + j, len, w1, w2, w3, q, q2, qi);
+            for (int64_t j = 0; j < len; j += 4) {
+                __m256i x0 = vload(b + j), x1 = vload(b + j + len), x2 = vload(b + j + 2 * len),
+                        x3 = vload(b + j + 3 * len);
+                bfly<true>(x0, x1, w1, q, q2, qi);
+                bfly<true>(x2, x3, w2, q, q2, qi);
+                bfly<true>(x0, x2, w3, q, q2, qi);
+                bfly<true>(x1, x3, w3, q, q2, qi);
+                vstore(b + j, x0);
+                vstore(b + j + len, x1);
+                vstore(b + j + 2 * len, x2);
+                vstore(b + j + 3 * len, x3);
+            }
         }
     }
     if (len < n) { // one stage left: a single block of len = n/2
