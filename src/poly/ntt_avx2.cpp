@@ -281,7 +281,7 @@ const VectorLoops<32, 6> Isa::kLoops = {}; // no vector code on this build, and 
 bool available() { return false; }
 #endif
 
-int primes_needed(int64_t p, int64_t terms) { return primes_for(p, terms, 29, 6); } // each prime is above 2^29.9
+int primes_needed(int64_t p, int64_t terms) { return primes_for_bits(p, terms, 29, 6); } // each prime is above 2^29.9
 
 } // namespace ntt30
 } // namespace dz

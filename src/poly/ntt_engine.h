@@ -120,7 +120,7 @@ static inline int transform_bits(int64_t p, int64_t terms) {
 // The number of primes above 2^prime_bits, at most max_primes, whose product exceeds every
 // coefficient of a product of `terms` products of residues below p; 0 when max_primes are
 // not enough.
-static inline int primes_for(int64_t p, int64_t terms, int prime_bits, int max_primes) {
+static inline int primes_for_bits(int64_t p, int64_t terms, int prime_bits, int max_primes) {
     const int bits = transform_bits(p, terms);
     for (int k = 1; k <= max_primes; k++)
         if (bits <= prime_bits * k) return k;

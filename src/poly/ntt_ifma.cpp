@@ -229,7 +229,7 @@ const VectorLoops<52, 4> Isa::kLoops = {}; // no vector code on this build, and 
 bool available() { return false; }
 #endif
 
-int primes_needed(int64_t p, int64_t terms) { return primes_for(p, terms, 49, 4); } // each prime is above 2^49.99
+int primes_needed(int64_t p, int64_t terms) { return primes_for_bits(p, terms, 49, 4); } // each prime is above 2^49.99
 
 } // namespace ntt52
 } // namespace dz
