@@ -30,7 +30,7 @@
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "lift/kernels/products.h"
-#include "poly/product_kernels.h"
+#include "poly/mul.h"
 
 namespace {
 

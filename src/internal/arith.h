@@ -3,8 +3,8 @@
 //  - the bound of the narrow moduli (kNarrowMax) and the generator's standard multiplier;
 //  - branch-free addition, subtraction and negation of residues;
 //  - the one hardware 128-by-64 division (div_hw) and what is built on it;
-//  - the reciprocal reduction steps (remainder of a 2-by-1 division by an invariant,
-//    normalised divisor), for a product with a pre-shifted operand and for a 128-bit value,
+//  - the reciprocal reduction steps (quotient and remainder of a 2-by-1 division by an
+//    invariant, normalised divisor), for a product with a pre-shifted operand and for a 128-bit value,
 //    and the fix-up of the high word of a short sum;
 //  - multiplication by a fixed residue with a precomputed quotient;
 //  - the modulus below which short sums need no folding, and the test that a sum of
@@ -94,16 +94,31 @@ static inline int trim_degree(const int64_t *A, int d) {
 
 // ---- reciprocal reduction -------------------------------------------------------------
 
-// The core 2-by-1 remainder step on a normalised two-word value (u1, u0) with u1 < d0:
-// returns (u1*2^64 + u0) mod d0, still scaled by 2^shift.
-static inline uint64_t rec_step(uint64_t u1, uint64_t u0, const Reciprocal1 &r) {
+// The 2-by-1 division step by the invariant normalised divisor d0 on a two-word value
+// (u1, u0) with u1 < d0: returns (u1*2^64 + u0) mod d0 and puts the quotient in *quot.
+// Where the caller drops the quotient, its corrections are dead code and compile away.
+static inline uint64_t rec_divstep(uint64_t u1, uint64_t u0, const Reciprocal1 &r, uint64_t *quot) {
     u128 q = (u128)r.v * u1;
     uint64_t q0 = (uint64_t)q + u0;
     uint64_t q1 = (uint64_t)(q >> 64) + u1 + 1 + (q0 < u0);
     uint64_t rem = u0 - q1 * r.d0;
-    if (rem > q0) rem += r.d0;
-    if (rem >= r.d0) rem -= r.d0;
+    if (rem > q0) {
+        q1 -= 1;
+        rem += r.d0;
+    }
+    if (rem >= r.d0) {
+        q1 += 1;
+        rem -= r.d0;
+    }
+    *quot = q1;
     return rem;
+}
+
+// The core 2-by-1 remainder step on a normalised two-word value (u1, u0) with u1 < d0:
+// returns (u1*2^64 + u0) mod d0, still scaled by 2^shift.
+static inline uint64_t rec_step(uint64_t u1, uint64_t u0, const Reciprocal1 &r) {
+    uint64_t quot;
+    return rec_divstep(u1, u0, r, &quot);
 }
 
 // Shifts an operand once, outside a loop, for mulrec_shifted.

@@ -8,8 +8,8 @@
 
 #include "internal/fatal.h"
 #include "internal/kernels.h"
+#include "poly/mul.h"
 #include "poly/newton_div.h"
-#include "poly/product_kernels.h"
 
 using dz::add_mod;
 using dz::sub_mod;

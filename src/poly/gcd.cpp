@@ -10,8 +10,8 @@
 #include "internal/fatal.h"
 #include "internal/kernels.h"
 #include "poly/hgcd.h"
+#include "poly/mul.h"
 #include "poly/newton_div.h"
-#include "poly/product_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

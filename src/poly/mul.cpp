@@ -5,16 +5,18 @@
 // Each output coefficient of a product is one sum of products, accumulated unreduced and
 // reduced once. Products run from the top coefficient down and C[k] reads only entries
 // 0 .. k of the inputs, so the result may overwrite either input.
+#include "poly/mul.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
 
 #include "internal/buffer.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 #include "poly/ntt.h"
-#include "poly/product_kernels.h"
 
 using dz::add_mod;
 using dz::sub_mod;
@@ -295,12 +297,8 @@ int mul_schoolbook(const int64_t *A, int dA, const int64_t *B, int dB, int64_t *
     // entries; longer second factors go first, and two long ones take the column loop.
     if (dz::is_narrow(p) && dB >= dz::kNarrowBufferLen) {
         if (dA < dz::kNarrowBufferLen) {
-            const int64_t *t = A;
-            A = B;
-            B = t;
-            const int d = dA;
-            dA = dB;
-            dB = d;
+            std::swap(A, B);
+            std::swap(dA, dB);
         } else {
             int k = dA + dB;
             for (; k >= 1; k -= 2) two_columns<dz::NarrowSum, dz::dot2_rev<dz::NarrowSum>, false>(A, B, k, dA, dB, M, C);

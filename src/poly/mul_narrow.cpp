@@ -13,7 +13,7 @@
 #include <string.h>
 
 #include "internal/buffer.h"
-#include "poly/product_kernels.h"
+#include "poly/mul.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
+
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
@@ -34,37 +36,7 @@ const TransformPrime kPrimes[3] = {{4611615649683210241ULL, 611971507056309289UL
 const int kLogMaxLength = 40;
 
 // Arithmetic modulo one transform prime, in Montgomery form with R = 2^64.
-struct Field {
-    uint64_t q = 0, qinv = 0, r1 = 0, r2 = 0; // qinv = q^-1 mod 2^64; R mod q; R^2 mod q
-
-    explicit Field(uint64_t q_ = 3) : q(q_), qinv(dz::word_inverse(q_)) {
-        r1 = (uint64_t)(((u128)1 << 64) % q);
-        r2 = (uint64_t)(((u128)r1 * r1) % q);
-    }
-    // a*b/R mod q, in (0, 2q), for a*b < q*2^64 (for instance a < q and b < 4q): the low
-    // words of a*b and m*q agree, so the difference of the high words is exact.
-    inline uint64_t mul_lazy(uint64_t a, uint64_t b) const {
-        const u128 t = (u128)a * b;
-        const uint64_t m = (uint64_t)t * qinv;
-        return (uint64_t)(t >> 64) - (uint64_t)(((u128)m * q) >> 64) + q;
-    }
-    inline uint64_t mul(uint64_t a, uint64_t b) const {
-        const uint64_t r = mul_lazy(a, b);
-        return r >= q ? r - q : r;
-    }
-    // The Montgomery form x*R mod q of a residue x < q, and back.
-    uint64_t to_mont(uint64_t x) const { return mul(x, r2); }
-    uint64_t from_mont(uint64_t x) const { return mul(x, 1); }
-    // x^e for x in Montgomery form (the result too).
-    uint64_t pow(uint64_t x, uint64_t e) const {
-        uint64_t r = r1;
-        for (; e; e >>= 1, x = mul(x, x))
-            if (e & 1) r = mul(r, x);
-        return r;
-    }
-    // x^-1 for x in Montgomery form (the result too).
-    uint64_t inv(uint64_t x) const { return pow(x, q - 2); }
-};
+typedef dz::MontField<64> Field;
 
 // From [0, 4q) to [0, q).
 inline uint64_t reduce4(uint64_t x, uint64_t q) {
@@ -72,47 +44,11 @@ inline uint64_t reduce4(uint64_t x, uint64_t q) {
     return x - (x >= q ? q : 0);
 }
 
-// The twiddles of a transform of length n (a power of two >= 2), Montgomery form: z[i] =
-// w^brv(i), zi[i] = w^-brv(i) for i < n/2, w of order n and brv the reversal of log2(n/2)
-// bits. Filled by doubling: brv(2^t + i) = brv(i) + n/4 / 2^t.
-void make_twiddles(const Field &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
-    int lg = 0;
-    while (((int64_t)1 << lg) < n) lg++;
-    uint64_t w = F.to_mont(root % F.q);
-    for (int i = lg; i < kLogMaxLength; i++) w = F.mul(w, w);
-    const uint64_t wi = F.inv(w);
-    z[0] = zi[0] = F.r1;
-    // pw[j] = w^(2^j), for the constants of the doubling
-    uint64_t pw[kLogMaxLength], pwi[kLogMaxLength];
-    pw[0] = w;
-    pwi[0] = wi;
-    for (int j = 1; j < lg; j++) {
-        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
-        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
-    }
-    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
-        const int64_t h = (int64_t)1 << t;
-        const uint64_t c = pw[lg - 2 - t], ci = pwi[lg - 2 - t];
-        for (int64_t i = 0; i < h; i++) {
-            z[h + i] = F.mul(z[i], c);
-            zi[h + i] = F.mul(zi[i], ci);
-        }
-    }
-}
-
-// a*b/R mod q in (0, 2q) for a*b < q*2^64, the constants passed by value so that they
-// stay in registers across the stores of the loops below.
-inline uint64_t mont_lazy(uint64_t a, uint64_t b, uint64_t q, uint64_t qinv) {
-    const u128 t = (u128)a * b;
-    const uint64_t m = (uint64_t)t * qinv;
-    return (uint64_t)(t >> 64) - (uint64_t)(((u128)m * q) >> 64) + q;
-}
-
 // One forward butterfly on x, y in [0, 4q) with twiddle w: (x + w*y, x - w*y).
 inline void fwd_bfly(uint64_t &x, uint64_t &y, uint64_t w, uint64_t q, uint64_t q2, uint64_t qinv) {
     uint64_t X = x;
     X -= X >= q2 ? q2 : 0;
-    const uint64_t T = mont_lazy(w, y, q, qinv);
+    const uint64_t T = Field::mont_lazy(w, y, q, qinv);
     x = X + T;
     y = X - T + q2;
 }
@@ -123,7 +59,31 @@ inline void inv_bfly(uint64_t &x, uint64_t &y, uint64_t w, uint64_t q, uint64_t 
     uint64_t S = X + Y;
     S -= S >= q2 ? q2 : 0;
     x = S;
-    y = mont_lazy(w, X - Y + q2, q, qinv);
+    y = Field::mont_lazy(w, X - Y + q2, q, qinv);
+}
+
+// Two stages on the four entries b[0], b[s], b[2s], b[3s], the first with twiddle w1, the
+// second with w2 (the first pair) and w3 (the second pair) for forward; for inverse (its
+// stages in the reverse order) w1 and w2 for the pairs of the first stage, w3 for the second.
+template <bool Inverse>
+inline void radix4(uint64_t *b, int64_t s, uint64_t w1, uint64_t w2, uint64_t w3, uint64_t q, uint64_t q2,
+                   uint64_t qinv) {
+    uint64_t x0 = b[0], x1 = b[s], x2 = b[2 * s], x3 = b[3 * s];
+    if (Inverse) {
+        inv_bfly(x0, x1, w1, q, q2, qinv);
+        inv_bfly(x2, x3, w2, q, q2, qinv);
+        inv_bfly(x0, x2, w3, q, q2, qinv);
+        inv_bfly(x1, x3, w3, q, q2, qinv);
+    } else {
+        fwd_bfly(x0, x2, w1, q, q2, qinv);
+        fwd_bfly(x1, x3, w1, q, q2, qinv);
+        fwd_bfly(x0, x1, w2, q, q2, qinv);
+        fwd_bfly(x2, x3, w3, q, q2, qinv);
+    }
+    b[0] = x0;
+    b[s] = x1;
+    b[2 * s] = x2;
+    b[3 * s] = x3;
 }
 
 // Forward transform in place; entries in [0, 4q) in and out. With top_zero (entries n/2
@@ -142,17 +102,7 @@ void forward(const Field &F, const uint64_t *z, uint64_t *a, int64_t n, bool top
         for (int64_t i = 0; i < blocks; i++) {
             const uint64_t w1 = z[i], w2 = z[2 * i], w3 = z[2 * i + 1];
             uint64_t *b = a + 2 * i * len;
-            for (int64_t j = 0; j < h; j++) {
-                uint64_t x0 = b[j], x1 = b[j + h], x2 = b[j + len], x3 = b[j + len + h];
-                fwd_bfly(x0, x2, w1, q, q2, qinv);
-                fwd_bfly(x1, x3, w1, q, q2, qinv);
-                fwd_bfly(x0, x1, w2, q, q2, qinv);
-                fwd_bfly(x2, x3, w3, q, q2, qinv);
-                b[j] = x0;
-                b[j + h] = x1;
-                b[j + len] = x2;
-                b[j + len + h] = x3;
-            }
+            for (int64_t j = 0; j < h; j++) radix4<false>(b + j, h, w1, w2, w3, q, q2, qinv);
         }
     }
     if (len == 2)
@@ -175,17 +125,7 @@ void inverse(const Field &F, const uint64_t *zi, uint64_t *a, int64_t n) {
         for (int64_t i = 0; i < blocks; i++) {
             const uint64_t w1 = zi[2 * i], w2 = zi[2 * i + 1], w3 = zi[i];
             uint64_t *b = a + 4 * i * len;
-            for (int64_t j = 0; j < len; j++) {
-                uint64_t x0 = b[j], x1 = b[j + len], x2 = b[j + 2 * len], x3 = b[j + 3 * len];
-                inv_bfly(x0, x1, w1, q, q2, qinv);
-                inv_bfly(x2, x3, w2, q, q2, qinv);
-                inv_bfly(x0, x2, w3, q, q2, qinv);
-                inv_bfly(x1, x3, w3, q, q2, qinv);
-                b[j] = x0;
-                b[j + len] = x1;
-                b[j + 2 * len] = x2;
-                b[j + 3 * len] = x3;
-            }
+            for (int64_t j = 0; j < len; j++) radix4<true>(b + j, len, w1, w2, w3, q, q2, qinv);
         }
     }
     if (len < n) // one stage left: a single block of len = n/2
@@ -236,9 +176,7 @@ struct Crt {
 // The number of transform primes whose product exceeds every coefficient of a product of
 // `terms` products of residues below p (each prime is above 2^61.99).
 int primes_needed(int64_t p, int64_t terms) {
-    int bits = 0;
-    for (uint64_t x = (uint64_t)(p - 1); x; x >>= 1) bits += 2;
-    for (uint64_t x = (uint64_t)terms; x; x >>= 1) bits++;
+    const int bits = dz::transform_bits(p, terms);
     return bits <= 61 ? 1 : bits <= 123 ? 2 : 3;
 }
 
@@ -261,7 +199,9 @@ struct Engine {
             F[j] = Field(kPrimes[j].q);
             z[j] = mem + (int64_t)j * n;
             zi[j] = z[j] + n / 2;
-            make_twiddles(F[j], kPrimes[j].root, n, z[j], zi[j]);
+            // all the doublings here, in scalar code
+            dz::make_twiddles(F[j], kPrimes[j].root, kLogMaxLength, n, z[j], zi[j], INT64_MAX,
+                              [](uint64_t *, const uint64_t *, int64_t, uint64_t) {});
             // n^-1 * R^2: one Montgomery product by it takes out both 1/n and the 1/R of
             // the pointwise product
             const uint64_t nm = F[j].to_mont((uint64_t)n % F[j].q);
@@ -287,7 +227,7 @@ struct Engine {
             uint64_t *x = X + (int64_t)j * n;
             const uint64_t *y = Yv + (int64_t)j * n;
             const uint64_t q = F[j].q, qinv = F[j].qinv, s = scale[j];
-            for (int64_t i = 0; i < n; i++) x[i] = mont_lazy(s, mont_lazy(reduce4(x[i], q), y[i], q, qinv), q, qinv);
+            for (int64_t i = 0; i < n; i++) x[i] = Field::mont_lazy(s, Field::mont_lazy(reduce4(x[i], q), y[i], q, qinv), q, qinv);
             inverse(F[j], zi[j], x, n);
             for (int64_t i = 0; i < n; i++) x[i] -= x[i] >= q ? q : 0;
         }
@@ -390,6 +330,22 @@ void balanced_shape(int64_t L, int64_t &n, int64_t &m) {
     }
 }
 
+// A*B (A^2 when B is null, lb = la) for lb <= la <= 2*lb on the engine asked for (see
+// ntt_mul_engine) where its primes are enough and it takes the length, else the scalar one.
+void balanced_product(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p,
+                      int engine) {
+    int64_t n, m;
+    balanced_shape(la + lb - 1, n, m);
+    const int kv = engine == 1 ? dz::ntt52::primes_needed(p, 2 * lb) : 0;
+    const int ka = engine == 2 ? dz::ntt30::primes_needed(p, 2 * lb) : 0;
+    if (kv > 0 && n >= 16)
+        balanced<dz::ntt52::Engine>(A, la, B, lb, C, p, n, m, kv);
+    else if (ka > 0 && n >= 16 && n <= dz::ntt30::kMaxLength)
+        balanced<dz::ntt30::Engine>(A, la, B, lb, C, p, n, m, ka);
+    else
+        balanced<Engine>(A, la, B, lb, C, p, n, m, primes_needed(p, 2 * lb));
+}
+
 } // namespace
 
 namespace dz {
@@ -408,46 +364,25 @@ void ntt_sqr(const int64_t *A, int64_t la, int64_t *C, int64_t p) { ntt_sqr_engi
 
 void ntt_mul_engine(const int64_t *A, int64_t la, const int64_t *B, int64_t lb, int64_t *C, int64_t p, int engine) {
     if (la < lb) {
-        const int64_t *t = A;
-        A = B;
-        B = t;
-        const int64_t l = la;
-        la = lb;
-        lb = l;
+        std::swap(A, B);
+        std::swap(la, lb);
     }
-    // a vector engine where the processor has it and its primes are enough
-    const int kv = engine == 1 ? ntt52::primes_needed(p, 2 * lb) : 0;
-    const int ka = engine == 2 ? ntt30::primes_needed(p, 2 * lb) : 0;
-    if (la > 2 * lb) {
-        if (kv > 0 && lb >= 8)
-            blocked<ntt52::Engine>(A, la, B, lb, C, p, kv);
-        else if (ka > 0 && lb >= 8 && 8 * pow2_at_least(lb) <= ntt30::kMaxLength)
-            blocked<ntt30::Engine>(A, la, B, lb, C, p, ka);
-        else
-            blocked<Engine>(A, la, B, lb, C, p, primes_needed(p, 2 * lb));
+    if (la <= 2 * lb) {
+        balanced_product(A, la, B, lb, C, p, engine);
         return;
     }
-    int64_t n, m;
-    balanced_shape(la + lb - 1, n, m);
-    if (kv > 0 && n >= 16)
-        balanced<ntt52::Engine>(A, la, B, lb, C, p, n, m, kv);
-    else if (ka > 0 && n >= 16 && n <= ntt30::kMaxLength)
-        balanced<ntt30::Engine>(A, la, B, lb, C, p, n, m, ka);
+    const int kv = engine == 1 ? ntt52::primes_needed(p, 2 * lb) : 0;
+    const int ka = engine == 2 ? ntt30::primes_needed(p, 2 * lb) : 0;
+    if (kv > 0 && lb >= 8)
+        blocked<ntt52::Engine>(A, la, B, lb, C, p, kv);
+    else if (ka > 0 && lb >= 8 && 8 * pow2_at_least(lb) <= ntt30::kMaxLength)
+        blocked<ntt30::Engine>(A, la, B, lb, C, p, ka);
     else
-        balanced<Engine>(A, la, B, lb, C, p, n, m, primes_needed(p, 2 * lb));
+        blocked<Engine>(A, la, B, lb, C, p, primes_needed(p, 2 * lb));
 }
 
 void ntt_sqr_engine(const int64_t *A, int64_t la, int64_t *C, int64_t p, int engine) {
-    int64_t n, m;
-    balanced_shape(2 * la - 1, n, m);
-    const int kv = engine == 1 ? ntt52::primes_needed(p, 2 * la) : 0;
-    const int ka = engine == 2 ? ntt30::primes_needed(p, 2 * la) : 0;
-    if (kv > 0 && n >= 16)
-        balanced<ntt52::Engine>(A, la, nullptr, la, C, p, n, m, kv);
-    else if (ka > 0 && n >= 16 && n <= ntt30::kMaxLength)
-        balanced<ntt30::Engine>(A, la, nullptr, la, C, p, n, m, ka);
-    else
-        balanced<Engine>(A, la, nullptr, la, C, p, n, m, primes_needed(p, 2 * la));
+    balanced_product(A, la, nullptr, la, C, p, engine);
 }
 
 bool ntt_vector_engine() { return ntt52::available(); }

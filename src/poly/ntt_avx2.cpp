@@ -24,48 +24,8 @@ using dz::u128;
 
 namespace {
 
-// q = c*2^20 + 1, the six largest below 2^30, and roots of order exactly 2^20.
-const uint64_t kPrimes30[6] = {1053818881ULL, 1051721729ULL, 1045430273ULL,
-                               1012924417ULL, 1007681537ULL, 1004535809ULL};
-const uint64_t kRoots30[6] = {973782742ULL, 531741956ULL, 36657000ULL, 547381916ULL, 437477051ULL, 848723745ULL};
-const int kLogMax30 = 20;
+typedef dz::MontField<32> F30;
 const uint64_t kMask32 = 0xFFFFFFFFULL;
-
-// Scalar Montgomery arithmetic modulo one 30-bit prime.
-struct F30 {
-    uint64_t q = 3, qinv = 0, r1 = 0, r2 = 0; // q^-1 mod 2^32, R mod q, R^2 mod q
-
-    explicit F30(uint64_t q_ = 3) : q(q_), qinv(dz::word_inverse(q_) & kMask32) {
-        r1 = ((uint64_t)1 << 32) % q;
-        r2 = (r1 * r1) % q;
-    }
-    // a*b/R mod q in (0, 2q) for a*b < q*2^32.
-    inline uint64_t lazy(uint64_t a, uint64_t b) const {
-        const uint64_t t = a * b;
-        const uint64_t m = ((t & kMask32) * qinv) & kMask32;
-        return (t >> 32) - ((m * q) >> 32) + q;
-    }
-    inline uint64_t mul(uint64_t a, uint64_t b) const {
-        const uint64_t r = lazy(a, b);
-        return r >= q ? r - q : r;
-    }
-    uint64_t to_mont(uint64_t x) const { return mul(x % q, r2); }
-    uint64_t pow(uint64_t x, uint64_t e) const {
-        uint64_t r = r1;
-        for (; e; e >>= 1, x = mul(x, x))
-            if (e & 1) r = mul(r, x);
-        return r;
-    }
-    uint64_t inv(uint64_t x) const { return pow(x, q - 2); }
-};
-
-// a*b/R mod q in [0, q) for a*b < q*2^32, with the constants passed in.
-inline uint64_t mul30(uint64_t a, uint64_t b, uint64_t q, uint64_t qinv) {
-    const uint64_t t = a * b;
-    const uint64_t m = ((t & kMask32) * qinv) & kMask32;
-    const uint64_t r = (t >> 32) - ((m * q) >> 32) + q;
-    return r >= q ? r - q : r;
-}
 
 #if DZ_AVX2
 #define DZ_TARGET __attribute__((target("avx2")))
@@ -88,34 +48,6 @@ DZ_TARGET inline __m256i vset(uint64_t x) { return _mm256_set1_epi64x((long long
 DZ_TARGET void scale30(const F30 &F, uint64_t *dst, const uint64_t *src, int64_t h, uint64_t c) {
     const __m256i q = vset(F.q), qi = vset(F.qinv), cv = vset(c);
     for (int64_t i = 0; i < h; i += 4) vstore(dst + i, vred(vmont(vload(src + i), cv, q, qi), q));
-}
-
-// Twiddles z[i] = w^brv(i), zi[i] = w^-brv(i), i < n/2 (as in the scalar engine).
-DZ_TARGET void twiddles30(const F30 &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
-    int lg = 0;
-    while (((int64_t)1 << lg) < n) lg++;
-    uint64_t w = F.to_mont(root);
-    for (int i = lg; i < kLogMax30; i++) w = F.mul(w, w);
-    uint64_t pw[kLogMax30], pwi[kLogMax30];
-    pw[0] = w;
-    pwi[0] = F.inv(w);
-    for (int j = 1; j < lg; j++) {
-        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
-        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
-    }
-    z[0] = zi[0] = F.r1;
-    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
-        const int64_t h = (int64_t)1 << t;
-        if (h >= 4) {
-            scale30(F, z + h, z, h, pw[lg - 2 - t]);
-            scale30(F, zi + h, zi, h, pwi[lg - 2 - t]);
-            continue;
-        }
-        for (int64_t i = 0; i < h; i++) {
-            z[h + i] = F.mul(z[i], pw[lg - 2 - t]);
-            zi[h + i] = F.mul(zi[i], pwi[lg - 2 - t]);
-        }
-    }
 }
 
 // v[i] = A[i] mod q in [0, 4q) for i < la, zero up to n: with A[i] = h*2^32 + l,
@@ -174,7 +106,10 @@ DZ_TARGET void stage1(const uint64_t *z, uint64_t *a, int64_t n, __m256i q, __m2
     }
 }
 
-DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n, bool top_zero) {
+// forward30 and inverse30 stay out of line, written out: measured 1-2% faster than inlined
+// into their callers, and than with a shared radix-4 block for their two-stage passes.
+__attribute__((noinline)) DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n,
+                                                   bool top_zero) {
     const __m256i q = vset(F.q), q2 = vset(2 * F.q), qi = vset(F.qinv);
     int64_t len = n / 2, blocks = 1;
     if (top_zero) {
@@ -217,7 +152,7 @@ DZ_TARGET void forward30(const F30 &F, const uint64_t *z, uint64_t *a, int64_t n
     stage1<false>(z, a, n, q, q2, qi);
 }
 
-DZ_TARGET void inverse30(const F30 &F, const uint64_t *zi, uint64_t *a, int64_t n) {
+__attribute__((noinline)) DZ_TARGET void inverse30(const F30 &F, const uint64_t *zi, uint64_t *a, int64_t n) {
     const __m256i q = vset(F.q), q2 = vset(2 * F.q), qi = vset(F.qinv);
     stage1<true>(zi, a, n, q, q2, qi);
     stage2<true>(zi, a, n, q, q2, qi);
@@ -252,6 +187,12 @@ DZ_TARGET void inverse30(const F30 &F, const uint64_t *zi, uint64_t *a, int64_t 
     }
 }
 
+// v = the forward transform of A[0 .. la - 1], zero up to n.
+DZ_TARGET void load_forward30(const F30 &F, const uint64_t *z, uint64_t *v, const int64_t *A, int64_t la, int64_t n) {
+    load30(F, v, A, la, n);
+    forward30(F, z, v, n, 2 * la <= n);
+}
+
 // x = (x*y)*s / R^2 for x, y in [0, 4q) (x first reduced to [0, q)), then the inverse
 // transform and the reduction to [0, q).
 DZ_TARGET void pointwise_inverse30(const F30 &F, const uint64_t *zi, uint64_t *x, const uint64_t *y, uint64_t s,
@@ -275,7 +216,7 @@ DZ_TARGET void garner30(const uint64_t *X, int64_t n, int64_t count, const uint6
                         const uint64_t (*qm)[6], const uint64_t *pp, const Reciprocal1 &rp, int64_t *out) {
     __m256i Q[K], QI[K], IV[K], QM[K][K];
     for (int j = 0; j < K; j++) {
-        Q[j] = vset(kPrimes30[j]);
+        Q[j] = vset(dz::ntt30::Isa::kSet.primes[j]);
         QI[j] = vset(qinv[j]);
         IV[j] = vset(inv[j]);
         for (int i = 0; i < j; i++) QM[j][i] = vset(qm[j][i]);
@@ -312,6 +253,19 @@ DZ_TARGET void garner30(const uint64_t *X, int64_t n, int64_t count, const uint6
     }
 }
 
+DZ_TARGET void garner30_k(int k, const uint64_t *X, int64_t n, int64_t count, const uint64_t *qinv,
+                          const uint64_t *inv, const uint64_t (*qm)[6], const uint64_t *pp, const Reciprocal1 &rp,
+                          int64_t *out) {
+    switch (k) {
+    case 1: garner30<1>(X, n, count, qinv, inv, qm, pp, rp, out); break;
+    case 2: garner30<2>(X, n, count, qinv, inv, qm, pp, rp, out); break;
+    case 3: garner30<3>(X, n, count, qinv, inv, qm, pp, rp, out); break;
+    case 4: garner30<4>(X, n, count, qinv, inv, qm, pp, rp, out); break;
+    case 5: garner30<5>(X, n, count, qinv, inv, qm, pp, rp, out); break;
+    default: garner30<6>(X, n, count, qinv, inv, qm, pp, rp, out); break;
+    }
+}
+
 #endif
 
 } // namespace
@@ -319,108 +273,15 @@ DZ_TARGET void garner30(const uint64_t *X, int64_t n, int64_t count, const uint6
 namespace dz {
 namespace ntt30 {
 
-bool available() {
 #if DZ_AVX2
-    return __builtin_cpu_supports("avx2");
+const VectorLoops<32, 6> Isa::kLoops = {scale30, load_forward30, pointwise_inverse30, garner30_k};
+bool available() { return __builtin_cpu_supports("avx2"); }
 #else
-    return false;
+const VectorLoops<32, 6> Isa::kLoops = {}; // no vector code on this build, and no engine is made
+bool available() { return false; }
 #endif
-}
 
-int primes_needed(int64_t p, int64_t terms) {
-    int bits = 0;
-    for (uint64_t x = (uint64_t)(p - 1); x; x >>= 1) bits += 2;
-    for (uint64_t x = (uint64_t)terms; x; x >>= 1) bits++;
-    for (int k = 1; k <= 6; k++)
-        if (bits <= 29 * k) return k; // each prime is above 2^29.9
-    return 0;
-}
-
-Engine::Engine(int64_t p, int k_, int64_t n_) : k(k_), n(n_), p_(p), rp_(recip1(p)) {
-    mem_ = (uint64_t *)array((int64_t)k * 3 * n);
-    X = mem_ + (int64_t)k * n;
-    Y = mem_ + (int64_t)k * 2 * n;
-    for (int j = 0; j < k; j++) {
-        const F30 F(kPrimes30[j]);
-        qinv_[j] = F.qinv;
-        z_[j] = mem_ + (int64_t)j * n;
-        zi_[j] = z_[j] + n / 2;
-#if DZ_AVX2
-        twiddles30(F, kRoots30[j], n, z_[j], zi_[j]);
-#endif
-        scale_[j] = F.mul(F.inv(F.to_mont((uint64_t)n)), F.r2); // n^-1 * R^2
-        // Garner: the product of the earlier primes mod q_j, and its inverse
-        uint64_t prod = F.r1;
-        for (int i = 0; i < j; i++) {
-            qm_[j][i] = F.to_mont(kPrimes30[i]);
-            prod = F.mul(prod, qm_[j][i]);
-        }
-        inv_[j] = j > 0 ? F.inv(prod) : 0;
-        uint64_t pp = 1 % (uint64_t)p;
-        for (int i = 0; i < j; i++) pp = (uint64_t)(((u128)pp * (kPrimes30[i] % (uint64_t)p)) % (uint64_t)p);
-        pp_[j] = pp;
-    }
-}
-
-Engine::~Engine() { free(mem_); }
-
-void Engine::load_forward(uint64_t *V, const int64_t *A, int64_t la) const {
-#if DZ_AVX2
-    for (int j = 0; j < k; j++) {
-        uint64_t *v = V + (int64_t)j * n;
-        const F30 F(kPrimes30[j]);
-        load30(F, v, A, la, n);
-        forward30(F, z_[j], v, n, 2 * la <= n);
-    }
-#else
-    (void)V, (void)A, (void)la;
-#endif
-}
-
-void Engine::multiply_inverse(const uint64_t *Yv) {
-#if DZ_AVX2
-    for (int j = 0; j < k; j++)
-        pointwise_inverse30(F30(kPrimes30[j]), zi_[j], X + (int64_t)j * n, Yv + (int64_t)j * n, scale_[j], n);
-#else
-    (void)Yv;
-#endif
-}
-
-void Engine::residues(int64_t count, int64_t *out) const {
-#if DZ_AVX2
-    switch (k) {
-    case 1: garner30<1>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
-    case 2: garner30<2>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
-    case 3: garner30<3>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
-    case 4: garner30<4>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
-    case 5: garner30<5>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
-    default: garner30<6>(X, n, count, qinv_, inv_, qm_, pp_, rp_, out); break;
-    }
-#else
-    for (int64_t i = 0; i < count; i++) out[i] = residue(i);
-#endif
-}
-
-int64_t Engine::residue(int64_t i) const {
-    // Garner's mixed radix digits t_j, then sum t_j * (q_0 ... q_(j-1)) mod p.
-    uint64_t t[6];
-    t[0] = X[i];
-    u128 v = t[0];
-    for (int j = 1; j < k; j++) {
-        const uint64_t q = kPrimes30[j], qinv = qinv_[j];
-        // u = t_0 + t_1 q_0 + ... + t_(j-1) q_0 ... q_(j-2) mod q_j, by Horner
-        uint64_t u = t[j - 1] >= q ? t[j - 1] - q : t[j - 1];
-        for (int i = j - 2; i >= 0; i--) {
-            const uint64_t ti = t[i] >= q ? t[i] - q : t[i];
-            u = mul30(u, qm_[j][i], q, qinv) + ti;
-            u -= u >= q ? q : 0;
-        }
-        const uint64_t r = X[(int64_t)j * n + i];
-        t[j] = mul30(r >= u ? r - u : r + q - u, inv_[j], q, qinv);
-        v += (u128)t[j] * pp_[j];
-    }
-    return dz::rec_reduce128_any((uint64_t)(v >> 64), (uint64_t)v, rp_);
-}
+int primes_needed(int64_t p, int64_t terms) { return primes_for_bits(p, terms, 29, 6); } // each prime is above 2^29.9
 
 } // namespace ntt30
 } // namespace dz

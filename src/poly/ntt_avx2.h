@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "dizida2.h"
+#include "poly/ntt_engine.h"
 
 namespace dz {
 namespace ntt30 {
@@ -27,38 +28,15 @@ const int64_t kMaxLength = (int64_t)1 << 20;
 // product of `terms` products of residues below p; 0 when six are not enough.
 int primes_needed(int64_t p, int64_t terms);
 
-// The transforms of length n (a power of two, 8 <= n <= kMaxLength) modulo the first k
-// primes (k <= 6), with the working vectors X and Y (k*n words each); the interface of the
-// scalar engine.
-struct Engine {
-    int k;
-    int64_t n;
-    uint64_t *X, *Y;
-
-    Engine(int64_t p, int k, int64_t n);
-    ~Engine();
-    Engine(const Engine &) = delete;
-    Engine &operator=(const Engine &) = delete;
-
-    // V_j = transform of A[0 .. la - 1] (la <= n) modulo prime j, for every j.
-    void load_forward(uint64_t *V, const int64_t *A, int64_t la) const;
-    // X = inverse transform of X*Y / n (Y may be X), entries reduced.
-    void multiply_inverse(const uint64_t *Yv);
-    // The residue mod p of entry i of the product in X.
-    int64_t residue(int64_t i) const;
-    // out[i] = residue(i) for i < count.
-    void residues(int64_t count, int64_t *out) const;
-
-  private:
-    int64_t p_;
-    Reciprocal1 rp_;
-    uint64_t *mem_;
-    uint64_t *z_[6], *zi_[6], scale_[6];
-    uint64_t qinv_[6]; // q_j^-1 mod 2^32
-    // Garner constants: inv_[j] = (q_0 ... q_(j-1))^-1 mod q_j and qm_[j][i] = q_i mod q_j
-    // (Montgomery form), pp_[j] = q_0 ... q_(j-1) mod p.
-    uint64_t inv_[6], qm_[6][6], pp_[6];
+// The engine: VectorEngine (ntt_engine.h) over these primes and the loops of ntt_avx2.cpp.
+struct Isa {
+    // q = c*2^20 + 1, the six largest below 2^30, and roots of order exactly 2^20; R = 2^32.
+    static constexpr VectorPrimes<6> kSet{32, 4, 20,
+        {1053818881ULL, 1051721729ULL, 1045430273ULL, 1012924417ULL, 1007681537ULL, 1004535809ULL},
+        {973782742ULL, 531741956ULL, 36657000ULL, 547381916ULL, 437477051ULL, 848723745ULL}};
+    static const VectorLoops<32, 6> kLoops;
 };
+typedef VectorEngine<Isa> Engine;
 
 } // namespace ntt30
 } // namespace dz

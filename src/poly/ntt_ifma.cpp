@@ -23,46 +23,8 @@ using dz::u128;
 
 namespace {
 
-const uint64_t kPrimes52[4] = {1125844072267777ULL, 1125818302464001ULL, 1125809712529409ULL, 1125629323902977ULL};
-const uint64_t kRoots52[4] = {786008014450235ULL, 147641925747491ULL, 981578757977294ULL, 471535527357524ULL};
-const int kLogMax52 = 32; // the roots have order 2^32
+typedef dz::MontField<52> F52;
 const uint64_t kMask52 = (1ULL << 52) - 1;
-
-// Scalar Montgomery arithmetic modulo one 50-bit prime.
-struct F52 {
-    uint64_t q = 3, qinv = 0, r1 = 0, r2 = 0; // q^-1 mod 2^52, R mod q, R^2 mod q
-
-    explicit F52(uint64_t q_ = 3) : q(q_), qinv(dz::word_inverse(q_) & kMask52) {
-        r1 = (uint64_t)(((u128)1 << 52) % q);
-        r2 = (uint64_t)(((u128)r1 * r1) % q);
-    }
-    // a*b/R mod q in (0, 2q) for a*b < q*2^52.
-    inline uint64_t lazy(uint64_t a, uint64_t b) const {
-        const u128 t = (u128)a * b;
-        const uint64_t m = (((uint64_t)t & kMask52) * qinv) & kMask52;
-        return (uint64_t)(t >> 52) - (uint64_t)(((u128)m * q) >> 52) + q;
-    }
-    inline uint64_t mul(uint64_t a, uint64_t b) const {
-        const uint64_t r = lazy(a, b);
-        return r >= q ? r - q : r;
-    }
-    uint64_t to_mont(uint64_t x) const { return mul(x % q, r2); }
-    uint64_t pow(uint64_t x, uint64_t e) const {
-        uint64_t r = r1;
-        for (; e; e >>= 1, x = mul(x, x))
-            if (e & 1) r = mul(r, x);
-        return r;
-    }
-    uint64_t inv(uint64_t x) const { return pow(x, q - 2); }
-};
-
-// a*b/R mod q in [0, q) for a*b < q*2^52, with the constants passed in.
-inline uint64_t mul52(uint64_t a, uint64_t b, uint64_t q, uint64_t qinv) {
-    const u128 t = (u128)a * b;
-    const uint64_t m = (((uint64_t)t & kMask52) * qinv) & kMask52;
-    const uint64_t r = (uint64_t)(t >> 52) - (uint64_t)(((u128)m * q) >> 52) + q;
-    return r >= q ? r - q : r;
-}
 
 #if DZ_IFMA
 #define DZ_TARGET __attribute__((target("avx512f,avx512ifma")))
@@ -198,6 +160,12 @@ DZ_TARGET void inverse52(const F52 &F, const uint64_t *zi, uint64_t *a, int64_t 
         }
 }
 
+// v = the forward transform of A[0 .. la - 1], zero up to n.
+DZ_TARGET void load_forward52(const F52 &F, const uint64_t *z, uint64_t *v, const int64_t *A, int64_t la, int64_t n) {
+    load52(F, v, A, la, n);
+    forward52(F, z, v, n, 2 * la <= n);
+}
+
 // x = (x*y)*s / R^2 for x, y in [0, 4q) (x first reduced to [0, q)), then the inverse
 // transform and the reduction to [0, q).
 DZ_TARGET void pointwise_inverse52(const F52 &F, const uint64_t *zi, uint64_t *x, const uint64_t *y, uint64_t s,
@@ -215,12 +183,12 @@ DZ_TARGET void pointwise_inverse52(const F52 &F, const uint64_t *zi, uint64_t *x
 // Garner's digits of eight entries at a time: t_j = ((r_j - (t_0 + t_1 q_0 + ...)) mod q_j)
 // * (q_0 ... q_(j-1))^-1 mod q_j, then the sum of t_j * (q_0 ... q_(j-1) mod p) mod p in
 // scalar code. X holds k vectors of n residues; inv and qm are the Montgomery constants.
-DZ_TARGET void garner52(const uint64_t *X, int64_t n, int k, int64_t count, const uint64_t *qinv,
+DZ_TARGET void garner52(int k, const uint64_t *X, int64_t n, int64_t count, const uint64_t *qinv,
                         const uint64_t *inv, const uint64_t (*qm)[4], const uint64_t *pp, const Reciprocal1 &rp,
                         int64_t *out) {
     __m512i Q[4], QI[4], IV[4], QM[4][4];
     for (int j = 0; j < k; j++) {
-        Q[j] = _mm512_set1_epi64((long long)kPrimes52[j]);
+        Q[j] = _mm512_set1_epi64((long long)dz::ntt52::Isa::kSet.primes[j]);
         QI[j] = _mm512_set1_epi64((long long)qinv[j]);
         IV[j] = _mm512_set1_epi64((long long)inv[j]);
         for (int i = 0; i < j; i++) QM[j][i] = _mm512_set1_epi64((long long)qm[j][i]);
@@ -246,34 +214,6 @@ DZ_TARGET void garner52(const uint64_t *X, int64_t n, int k, int64_t count, cons
         }
     }
 }
-// Twiddles z[i] = w^brv(i), zi[i] = w^-brv(i), i < n/2 (as in the scalar engine).
-DZ_TARGET void twiddles52(const F52 &F, uint64_t root, int64_t n, uint64_t *z, uint64_t *zi) {
-    int lg = 0;
-    while (((int64_t)1 << lg) < n) lg++;
-    uint64_t w = F.to_mont(root);
-    for (int i = lg; i < kLogMax52; i++) w = F.mul(w, w);
-    uint64_t pw[kLogMax52], pwi[kLogMax52];
-    pw[0] = w;
-    pwi[0] = F.inv(w);
-    for (int j = 1; j < lg; j++) {
-        pw[j] = F.mul(pw[j - 1], pw[j - 1]);
-        pwi[j] = F.mul(pwi[j - 1], pwi[j - 1]);
-    }
-    z[0] = zi[0] = F.r1;
-    for (int t = 0; ((int64_t)2 << t) <= n / 2; t++) {
-        const int64_t h = (int64_t)1 << t;
-        if (h >= 8) {
-            scale52(F, z + h, z, h, pw[lg - 2 - t]);
-            scale52(F, zi + h, zi, h, pwi[lg - 2 - t]);
-            continue;
-        }
-        for (int64_t i = 0; i < h; i++) {
-            z[h + i] = F.mul(z[i], pw[lg - 2 - t]);
-            zi[h + i] = F.mul(zi[i], pwi[lg - 2 - t]);
-        }
-    }
-}
-
 #endif
 
 } // namespace
@@ -281,101 +221,15 @@ DZ_TARGET void twiddles52(const F52 &F, uint64_t root, int64_t n, uint64_t *z, u
 namespace dz {
 namespace ntt52 {
 
-bool available() {
 #if DZ_IFMA
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+const VectorLoops<52, 4> Isa::kLoops = {scale52, load_forward52, pointwise_inverse52, garner52};
+bool available() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma"); }
 #else
-    return false;
+const VectorLoops<52, 4> Isa::kLoops = {}; // no vector code on this build, and no engine is made
+bool available() { return false; }
 #endif
-}
 
-int primes_needed(int64_t p, int64_t terms) {
-    int bits = 0;
-    for (uint64_t x = (uint64_t)(p - 1); x; x >>= 1) bits += 2;
-    for (uint64_t x = (uint64_t)terms; x; x >>= 1) bits++;
-    for (int k = 1; k <= 4; k++)
-        if (bits <= 49 * k) return k; // each prime is above 2^49.99
-    return 0;
-}
-
-Engine::Engine(int64_t p, int k_, int64_t n_) : k(k_), n(n_), p_(p), rp_(recip1(p)) {
-    mem_ = (uint64_t *)array((int64_t)k * 3 * n);
-    X = mem_ + (int64_t)k * n;
-    Y = mem_ + (int64_t)k * 2 * n;
-    for (int j = 0; j < k; j++) {
-        const F52 F(kPrimes52[j]);
-        qinv_[j] = F.qinv;
-        z_[j] = mem_ + (int64_t)j * n;
-        zi_[j] = z_[j] + n / 2;
-#if DZ_IFMA
-        twiddles52(F, kRoots52[j], n, z_[j], zi_[j]);
-#endif
-        scale_[j] = F.mul(F.inv(F.to_mont((uint64_t)n)), F.r2); // n^-1 * R^2
-        // Garner: the product of the earlier primes mod q_j, and its inverse
-        uint64_t prod = F.r1;
-        for (int i = 0; i < j; i++) {
-            qm_[j][i] = F.to_mont(kPrimes52[i]);
-            prod = F.mul(prod, qm_[j][i]);
-        }
-        inv_[j] = j > 0 ? F.inv(prod) : 0;
-        uint64_t pp = 1 % (uint64_t)p;
-        for (int i = 0; i < j; i++) pp = (uint64_t)(((u128)pp * (kPrimes52[i] % (uint64_t)p)) % (uint64_t)p);
-        pp_[j] = pp;
-    }
-}
-
-Engine::~Engine() { free(mem_); }
-
-void Engine::load_forward(uint64_t *V, const int64_t *A, int64_t la) const {
-#if DZ_IFMA
-    for (int j = 0; j < k; j++) {
-        uint64_t *v = V + (int64_t)j * n;
-        const F52 F(kPrimes52[j]);
-        load52(F, v, A, la, n);
-        forward52(F, z_[j], v, n, 2 * la <= n);
-    }
-#else
-    (void)V, (void)A, (void)la;
-#endif
-}
-
-void Engine::multiply_inverse(const uint64_t *Yv) {
-#if DZ_IFMA
-    for (int j = 0; j < k; j++)
-        pointwise_inverse52(F52(kPrimes52[j]), zi_[j], X + (int64_t)j * n, Yv + (int64_t)j * n, scale_[j], n);
-#else
-    (void)Yv;
-#endif
-}
-
-void Engine::residues(int64_t count, int64_t *out) const {
-#if DZ_IFMA
-    garner52(X, n, k, count, qinv_, inv_, qm_, pp_, rp_, out);
-#else
-    for (int64_t i = 0; i < count; i++) out[i] = residue(i);
-#endif
-}
-
-int64_t Engine::residue(int64_t i) const {
-    // Garner's mixed radix digits t_j, then sum t_j * (q_0 ... q_(j-1)) mod p.
-    uint64_t t[4];
-    t[0] = X[i];
-    u128 v = t[0];
-    for (int j = 1; j < k; j++) {
-        const uint64_t q = kPrimes52[j], qinv = qinv_[j];
-        // u = t_0 + t_1 q_0 + ... + t_(j-1) q_0 ... q_(j-2) mod q_j, by Horner
-        uint64_t u = t[j - 1] >= q ? t[j - 1] - q : t[j - 1];
-        for (int i = j - 2; i >= 0; i--) {
-            const uint64_t ti = t[i] >= q ? t[i] - q : t[i];
-            u = mul52(u, qm_[j][i], q, qinv) + ti;
-            u -= u >= q ? q : 0;
-        }
-        const uint64_t r = X[(int64_t)j * n + i];
-        t[j] = mul52(r >= u ? r - u : r + q - u, inv_[j], q, qinv);
-        v += (u128)t[j] * pp_[j];
-    }
-    return dz::rec_reduce128_any((uint64_t)(v >> 64), (uint64_t)v, rp_);
-}
+int primes_needed(int64_t p, int64_t terms) { return primes_for_bits(p, terms, 49, 4); } // each prime is above 2^49.99
 
 } // namespace ntt52
 } // namespace dz

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "dizida2.h"
+#include "poly/ntt_engine.h"
 
 namespace dz {
 namespace ntt52 {
@@ -22,37 +23,15 @@ bool available();
 // product of `terms` products of residues below p; 0 when four are not enough.
 int primes_needed(int64_t p, int64_t terms);
 
-// The transforms of length n (a power of two >= 4) modulo the first k primes (k <= 4), with
-// the working vectors X and Y (k*n words each); the interface of the scalar engine.
-struct Engine {
-    int k;
-    int64_t n;
-    uint64_t *X, *Y;
-
-    Engine(int64_t p, int k, int64_t n);
-    ~Engine();
-    Engine(const Engine &) = delete;
-    Engine &operator=(const Engine &) = delete;
-
-    // V_j = transform of A[0 .. la - 1] (la <= n) modulo prime j, for every j.
-    void load_forward(uint64_t *V, const int64_t *A, int64_t la) const;
-    // X = inverse transform of X*Y / n (Y may be X), entries reduced.
-    void multiply_inverse(const uint64_t *Yv);
-    // The residue mod p of entry i of the product in X.
-    int64_t residue(int64_t i) const;
-    // out[i] = residue(i) for i < count.
-    void residues(int64_t count, int64_t *out) const;
-
-  private:
-    int64_t p_;
-    Reciprocal1 rp_;
-    uint64_t *mem_;
-    uint64_t *z_[4], *zi_[4], scale_[4];
-    uint64_t qinv_[4]; // q_j^-1 mod 2^52
-    // Garner constants: inv_[j] = (q_0 ... q_(j-1))^-1 mod q_j and qm_[j][i] = q_i mod q_j
-    // (Montgomery form), pp_[j] = q_0 ... q_(j-1) mod p.
-    uint64_t inv_[4], qm_[4][4], pp_[4];
+// The engine: VectorEngine (ntt_engine.h) over these primes and the loops of ntt_ifma.cpp.
+struct Isa {
+    // q = 1 mod 2^32 below 2^50, roots of order 2^32; R = 2^52.
+    static constexpr VectorPrimes<4> kSet{52, 8, 32,
+        {1125844072267777ULL, 1125818302464001ULL, 1125809712529409ULL, 1125629323902977ULL},
+        {786008014450235ULL, 147641925747491ULL, 981578757977294ULL, 471535527357524ULL}};
+    static const VectorLoops<52, 4> kLoops;
 };
+typedef VectorEngine<Isa> Engine;
 
 } // namespace ntt52
 } // namespace dz

@@ -88,19 +88,9 @@ void rec128(uint64_t *X, Reciprocal1 R) {
     const uint64_t s = R.shift;
     const uint64_t u1 = (X[1] << s) | dz::top_bits(X[0], s);
     const uint64_t u0 = X[0] << s;
-    u128 q = (u128)R.v * u1;
-    uint64_t q0 = (uint64_t)q + u0;
-    uint64_t q1 = (uint64_t)(q >> 64) + u1 + 1 + (q0 < u0);
-    uint64_t r = u0 - q1 * R.d0;
-    if (r > q0) {
-        q1 -= 1;
-        r += R.d0;
-    }
-    if (r >= R.d0) {
-        q1 += 1;
-        r -= R.d0;
-    }
-    X[0] = q1;
+    uint64_t q;
+    const uint64_t r = dz::rec_divstep(u1, u0, R, &q);
+    X[0] = q;
     X[1] = r >> s;
 }
 

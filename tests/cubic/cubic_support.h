@@ -23,6 +23,11 @@ using dztest::addm;
 
 const int64_t kUnset = -77; // sentinel for output words that must not be written
 
+// The multiplier these tests give the problem generator (mult): their own choice, not the
+// library's kGeneratorMult (6364136223846793003), kept because the digests of the cubic
+// lifting recorded in test_threads.cpp were taken on the problems it draws.
+const uint64_t kTestGeneratorMult = 6364136223846793005ULL;
+
 // Runs fn with standard output redirected to a temporary file; returns what it printed.
 template <class Fn>
 std::string capture(Fn fn) {

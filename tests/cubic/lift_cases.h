@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "cubic_support.h"
 #include "dizida2.h"
+#include "lift/itch.h"
 
 namespace cubiccases {
 
@@ -37,14 +39,11 @@ inline Problem make(const Case &c) {
     q.A.assign((size_t)((q.dx + 1) * (q.dy + 1)), 0);
     q.F.assign((size_t)(c.n * (c.dfx + 1)), 0);
     seed = 2 * c.seed + 1;
-    mult = 6364136223846793005ULL;
+    mult = cubictest::kTestGeneratorMult;
     if (c.kind == 0) {
         createProblem(q.A.data(), q.F.data(), c.n, c.dfx, c.dfy, q.dx, q.dy, q.alpha, c.p);
     } else {
-        const int64_t dx = q.dx, b = dx / 2;
-        const int64_t lag = dx % 2 == 0 ? std::max<int64_t>(2 * dx + 6, 1 + 2 * b * (b + 1)) : 2 * dx + 6;
-        std::vector<int64_t> W((size_t)(3 * (dx + 1) * (q.dy + 1) + (dx + 1) * (dx + 1) + 2 * (dx + 1) +
-                                        c.n * (c.dfy + 1) + lag));
+        std::vector<int64_t> W((size_t)dz::problem2_itch(c.n, c.dfy, q.dx, q.dy));
         createProblem2(q.A.data(), q.F.data(), c.n, c.dfx, c.dfy, q.dx, q.dy, q.alpha, c.p, W.data());
         if (c.kind == 2)
             for (size_t i = 0; i < q.F.size(); i++) q.F[i] = (int64_t)((c.seed * 7919 + i * 104729) % (uint64_t)c.p);

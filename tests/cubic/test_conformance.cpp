@@ -331,7 +331,7 @@ TEST(CubicConformance, PrimeAboveTheInterpolationDegree) {
         const int dx = c.n * c.dfx, dy = c.n * c.dfy;
         std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1))), F((size_t)(c.n * (c.dfx + 1)));
         seed = 2 * c.gen + 1;
-        mult = 6364136223846793005ULL;
+        mult = kTestGeneratorMult;
         createProblem(A.data(), F.data(), c.n, c.dfx, c.dfy, dx, dy, c.alpha, c.p);
         Lifted r = lift(A, dx, dy, F, c.n, c.dfx, (uint64_t)c.alpha, (uint64_t)c.p);
         if (c.out == nullptr) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cubic_support.h"
+#include "lift/itch.h"
 #include "support/random.h"
 
 using namespace cubictest;
@@ -23,7 +24,7 @@ std::vector<int64_t> row_of(const Lifted &r, int j, int t, int dx, int dy) {
 
 void set_generator(uint64_t s) {
     seed = 2 * s + 1;
-    mult = 6364136223846793005ULL;
+    mult = kTestGeneratorMult;
 }
 
 } // namespace
@@ -176,10 +177,7 @@ TEST(CubicLift, GeneratedProblems) {
                 if (gen == 0) {
                     createProblem(A.data(), F.data(), sh.n, sh.dfx, sh.dfy, dx, dy, (int64_t)alpha, p);
                 } else {
-                    const int64_t b = dx / 2;
-                    const int64_t lag = dx % 2 == 0 ? std::max<int64_t>(2 * dx + 6, 1 + 2 * b * (b + 1)) : 2 * dx + 6;
-                    std::vector<int64_t> W((size_t)(3 * (dx + 1) * (dy + 1) + (dx + 1) * (dx + 1) + 2 * (dx + 1) +
-                                                    sh.n * (sh.dfy + 1) + lag));
+                    std::vector<int64_t> W((size_t)dz::problem2_itch(sh.n, sh.dfy, dx, dy));
                     createProblem2(A.data(), F.data(), sh.n, sh.dfx, sh.dfy, dx, dy, (int64_t)alpha, p, W.data());
                 }
                 Lifted r = lift(A, dx, dy, F, sh.n, sh.dfx, alpha, (uint64_t)p);
@@ -200,10 +198,7 @@ void make_general(std::vector<int64_t> &A, std::vector<int64_t> &F, int n, int d
     const int dx = n * dfx, dy = n * dfy;
     A.assign((size_t)((dx + 1) * (dy + 1)), 0);
     F.assign((size_t)(n * (dfx + 1)), 0);
-    const int64_t b = dx / 2;
-    const int64_t lag = dx % 2 == 0 ? std::max<int64_t>(2 * dx + 6, 1 + 2 * b * (b + 1)) : 2 * dx + 6;
-    std::vector<int64_t> W((size_t)(3 * (dx + 1) * (dy + 1) + (dx + 1) * (dx + 1) + 2 * (dx + 1) +
-                                    n * (dfy + 1) + lag));
+    std::vector<int64_t> W((size_t)dz::problem2_itch(n, dfy, dx, dy));
     createProblem2(A.data(), F.data(), n, dfx, dfy, dx, dy, alpha, p, W.data());
 }
 

@@ -23,7 +23,7 @@ TEST(CubicVersusQuartic, SameFactors) {
             const int64_t alpha = runs % 2 ? rng.below(p) : 0;
             std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1))), F((size_t)(s.n * (s.dfx + 1)));
             seed = 2 * (uint64_t)runs + 41;
-            mult = 6364136223846793005ULL;
+            mult = kTestGeneratorMult;
             createProblem(A.data(), F.data(), s.n, s.dfx, s.dfy, dx, dy, alpha, p);
             SCOPED_TRACE(testing::Message() << "n " << s.n << " dfx " << s.dfx << " dfy " << s.dfy << " p " << p);
             Lifted c = lift(A, dx, dy, F, s.n, s.dfx, (uint64_t)alpha, (uint64_t)p);

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bivar/itch.h"
 #include "cubic/cubic_internal.h"
 #include "cubic/itch.h"
 #include "dizida2.h"
@@ -30,7 +31,7 @@ TEST(CubicWorkspace, TreeSizes) {
 
 TEST(CubicWorkspace, RegionStarts) {
     // n = 2, dx = dy = 4, dfx = 2, lc of degree 1: dz = 5.
-    std::vector<int64_t> W(892);
+    std::vector<int64_t> W((size_t)allocateSpaceCubic(2, 4, 4, 2));
     dz::CubicRegions R;
     dz::cubic_carve(R, W.data(), 2, 4, 4, 2, 5);
     int64_t *starts[] = {R.normF,  R.lcA,         R.lcShift,  R.lcPow,    R.lcPowShift,
@@ -125,7 +126,7 @@ TEST(CubicInterp, RowsSameAsLagInterpEval) {
         for (int m : {0, 2, 4, 10, 40, 100}) {
             if (p <= m) continue;
             std::vector<int64_t> X((size_t)m + 1), T((size_t)((m + 1) * (m + 1))), V((size_t)m + 1);
-            std::vector<int64_t> W((size_t)(4 * m + 16 + m * m)), want((size_t)m + 1), got((size_t)m + 1, -1);
+            std::vector<int64_t> W((size_t)std::max(dz::interp_setup_itch(m), dz::interp_eval_itch(m))), want((size_t)m + 1), got((size_t)m + 1, -1);
             X[0] = 0;
             for (int i = 1; i <= m / 2; i++) X[(size_t)(2 * i - 1)] = i, X[(size_t)(2 * i)] = p - i;
             LagInterpSetup(T.data(), X.data(), m, W.data(), (uint64_t)p);

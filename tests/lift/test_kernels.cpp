@@ -37,7 +37,7 @@ TEST(AltDiv2, EqualsColumnShiftForAllBlockShapes) {
                 Vec A = rng.vec((dx + 1) * (dy + 1), p), R = A;
                 shift_columns(R.data(), dx, dy, alpha, p);
                 // The workspace is used only when the rows are blocked.
-                Vec W(dx >= 32 ? (size_t)32 * (dy + 1) : 0, 77);
+                Vec W(dx >= 32 ? (size_t)dz::shift_y_itch(dy) : 0, 77);
                 altDiv2(A.data(), dx, dy, alpha, W.empty() ? nullptr : W.data(), p);
                 ASSERT_EQ(A, R) << "p=" << p << " dx=" << dx << " dy=" << dy;
             }

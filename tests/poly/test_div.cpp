@@ -89,8 +89,9 @@ TEST(Division, ZeroDivisorIsFatal) {
         EXPECT_EQ(res.status, 1);
         EXPECT_EQ(res.out, "division by zero\n");
     }
-    int64_t A[1] = {1}, M[1] = {0}, W[1], C[1];
-    auto res = dztest::run_in_child([&] { mulmod64s(A, A, M, 0, 0, -1, W, C, -1, 0, 7); });
+    int64_t A[1] = {1}, M[1] = {0}, C[1];
+    std::vector<int64_t> W((size_t)dz::mulmod_itch(0, 0));
+    auto res = dztest::run_in_child([&] { mulmod64s(A, A, M, 0, 0, -1, W.data(), C, -1, 0, 7); });
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "division by zero\n");
 }

@@ -153,8 +153,8 @@ TEST(Gcd, ExtendedGcdEdgeCases) {
     // Arguments in the other order exchange S and T.
     dztest::Rng rng(23);
     Poly X = rng.poly(7, p), Y = rng.poly(11, p);
-    std::vector<int64_t> A1(X), B1(Y), G1(12), S1(12), T1(8), W1(12 + 8);
-    std::vector<int64_t> A2(Y), B2(X), G2(12), S2(8), T2(12), W2(12 + 12);
+    std::vector<int64_t> A1(X), B1(Y), G1(12), S1(12), T1(8), W1((size_t)dz::gcdext_itch(7, 11, true, true));
+    std::vector<int64_t> A2(Y), B2(X), G2(12), S2(8), T2(12), W2((size_t)dz::gcdext_itch(11, 7, true, true));
     int g1, s1, t1, g2, s2, t2;
     polgcdext64s(A1.data(), B1.data(), 7, 11, G1.data(), S1.data(), T1.data(), &g1, &s1, &t1, W1.data(), p);
     polgcdext64s(A2.data(), B2.data(), 11, 7, G2.data(), S2.data(), T2.data(), &g2, &s2, &t2, W2.data(), p);
@@ -196,11 +196,13 @@ TEST(Gcd, InverseModuloAPolynomial) {
             }
     // 2 modulo x^2 + 1, and x + 1 modulo x^2 - 1.
     const int64_t p = 1125899906842597LL;
-    int64_t A[1] = {2}, M[3] = {1, 0, 1}, G[3], S[3], W[0 + 4 + 3];
-    EXPECT_EQ(polmodinv64s(A, M, 0, 2, G, S, W, p), 0);
+    int64_t A[1] = {2}, M[3] = {1, 0, 1}, G[3], S[3];
+    std::vector<int64_t> W((size_t)dz::modinv_itch(0, 2));
+    EXPECT_EQ(polmodinv64s(A, M, 0, 2, G, S, W.data(), p), 0);
     EXPECT_EQ(S[0], naive::inv(2, p));
-    int64_t B[2] = {1, 1}, N[3] = {p - 1, 0, 1}, W2[1 + 4 + 3];
-    EXPECT_EQ(polmodinv64s(B, N, 1, 2, G, S, W2, p), -1);
+    int64_t B[2] = {1, 1}, N[3] = {p - 1, 0, 1};
+    std::vector<int64_t> W2((size_t)dz::modinv_itch(1, 2));
+    EXPECT_EQ(polmodinv64s(B, N, 1, 2, G, S, W2.data(), p), -1);
     EXPECT_EQ(G[0], 1);
     EXPECT_EQ(G[1], 1);
 }
@@ -321,17 +323,21 @@ TEST(Gcd, ExtendedGcdCofactorsAreThoseOfPlainEuclid) {
 // that of M, or make M's degree too small.
 TEST(Gcd, InverseAfterTrimming) {
     const int64_t p = 2147483659LL;
-    int64_t A[4] = {2, 0, 0, 0}, M[3] = {1, 0, 1}, G[3], S[3], W[0 + 4 + 3];
-    EXPECT_EQ(polmodinv64s(A, M, 3, 2, G, S, W, p), 0);
+    // the workspaces are those of the trimmed degrees
+    int64_t A[4] = {2, 0, 0, 0}, M[3] = {1, 0, 1}, G[3], S[3];
+    std::vector<int64_t> W((size_t)dz::modinv_itch(0, 2));
+    EXPECT_EQ(polmodinv64s(A, M, 3, 2, G, S, W.data(), p), 0);
     EXPECT_EQ(S[0], naive::inv(2, p));
     // No inverse modulo x^3 - x: x (with a zero entry above it) gives gcd x, x^2 - 1 gives
     // itself; the gcd is left in G.
-    int64_t B[3] = {0, 1, 0}, N[4] = {0, p - 1, 0, 1}, G2[4], S2[4], W2[1 + 6 + 3];
-    EXPECT_EQ(polmodinv64s(B, N, 2, 3, G2, S2, W2, p), -1);
+    int64_t B[3] = {0, 1, 0}, N[4] = {0, p - 1, 0, 1}, G2[4], S2[4];
+    std::vector<int64_t> W2((size_t)dz::modinv_itch(1, 3));
+    EXPECT_EQ(polmodinv64s(B, N, 2, 3, G2, S2, W2.data(), p), -1);
     EXPECT_EQ(G2[0], 0);
     EXPECT_EQ(G2[1], 1);
-    int64_t C[3] = {p - 1, 0, 1}, G3[4], S3[4], W3[2 + 6 + 3];
-    EXPECT_EQ(polmodinv64s(C, N, 2, 3, G3, S3, W3, p), -2);
+    int64_t C[3] = {p - 1, 0, 1}, G3[4], S3[4];
+    std::vector<int64_t> W3((size_t)dz::modinv_itch(2, 3));
+    EXPECT_EQ(polmodinv64s(C, N, 2, 3, G3, S3, W3.data(), p), -2);
     EXPECT_EQ(Poly(G3, G3 + 3), (Poly{p - 1, 0, 1}));
 }
 
@@ -358,19 +364,19 @@ TEST(Gcd, FatalStops) {
          [] { int64_t A[4] = {1, 2, 3, 4}, B[3] = {1, 1, 0}, G[4]; int dG; polgcdext64s(A, B, 3, 2, G, nullptr, nullptr, &dG, nullptr, nullptr, nullptr, p); },
          "polsubmul failure: dAin=3 dAout=3\nfailure\n"},
         {"modinv, zero A",
-         [] { int64_t A[2] = {0, 0}, M[3] = {1, 0, 1}, G[3], S[3], W[10]; polmodinv64s(A, M, 1, 2, G, S, W, p); },
+         [] { int64_t A[2] = {0, 0}, M[3] = {1, 0, 1}, G[3], S[3]; std::vector<int64_t> W((size_t)dz::modinv_itch(1, 2)); polmodinv64s(A, M, 1, 2, G, S, W.data(), p); },
          "A is zero\n"},
         {"modinv, deg A >= deg M",
-         [] { int64_t A[3] = {1, 0, 1}, M[3] = {1, 0, 1}, G[3], S[3], W[12]; polmodinv64s(A, M, 2, 2, G, S, W, p); },
+         [] { int64_t A[3] = {1, 0, 1}, M[3] = {1, 0, 1}, G[3], S[3]; std::vector<int64_t> W((size_t)dz::modinv_itch(2, 2)); polmodinv64s(A, M, 2, 2, G, S, W.data(), p); },
          "deg(A) < deg(M) error\n"},
         {"modinv, zero A and zero M",
-         [] { int64_t A[3] = {0, 0, 0}, M[2] = {0, 0}, G[3], S[3], W[12]; polmodinv64s(A, M, 2, 1, G, S, W, p); },
+         [] { int64_t A[3] = {0, 0, 0}, M[2] = {0, 0}, G[3], S[3]; std::vector<int64_t> W((size_t)dz::modinv_itch(2, 1)); polmodinv64s(A, M, 2, 1, G, S, W.data(), p); },
          "A is zero\n"},
         {"modinv, deg M drops to deg A after trimming",
-         [] { int64_t A[2] = {1, 1}, M[4] = {1, 1, 0, 0}, G[4], S[4], W[12]; polmodinv64s(A, M, 1, 3, G, S, W, p); },
+         [] { int64_t A[2] = {1, 1}, M[4] = {1, 1, 0, 0}, G[4], S[4]; std::vector<int64_t> W((size_t)dz::modinv_itch(1, 3)); polmodinv64s(A, M, 1, 3, G, S, W.data(), p); },
          "deg(A) < deg(M) error\n"},
         {"modinv, zero M",
-         [] { int64_t A[1] = {3}, M[2] = {0, 0}, G[3], S[3], W[12]; polmodinv64s(A, M, 0, 1, G, S, W, p); },
+         [] { int64_t A[1] = {3}, M[2] = {0, 0}, G[3], S[3]; std::vector<int64_t> W((size_t)dz::modinv_itch(0, 1)); polmodinv64s(A, M, 0, 1, G, S, W.data(), p); },
          "deg(A) < deg(M) error\n"},
     };
     for (const Case &c : cases) {

@@ -9,6 +9,7 @@
 
 #include "dizida2.h"
 #include "poly/hgcd.h"
+#include "poly/itch.h"
 #include "poly/naive_poly.h"
 #include "support/random.h"
 
@@ -78,7 +79,7 @@ struct Flint {
 // polgcdext64s with the documented room; both cofactors, or one of them.
 void gcdext(const Poly &A, const Poly &B, int64_t p, bool wantS, bool wantT, Poly &g, Poly &s, Poly &t) {
     const int dA = naive::deg(A), dB = naive::deg(B), m = (dA > dB ? dA : dB) + 1;
-    std::vector<int64_t> a(A), b(B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1), W((size_t)(m + dA + 1));
+    std::vector<int64_t> a(A), b(B), G((size_t)m), S((size_t)dB + 1), T((size_t)dA + 1), W((size_t)dz::gcdext_itch(dA, dB, true, true));
     int dG = -7, dS = -7, dT = -7;
     polgcdext64s(a.data(), b.data(), dA, dB, G.data(), wantS ? S.data() : nullptr, wantT ? T.data() : nullptr, &dG,
                  &dS, &dT, W.data(), p);
@@ -154,7 +155,7 @@ TEST(Hgcd, ModularInverseAboveTheCrossover) {
         SCOPED_TRACE(testing::Message() << "p=" << p);
         const int dM = dz::hgcd_cutoff(p, true) + 300;
         Poly M = rng.poly(dM, p), A = rng.poly(dM - 5, p);
-        std::vector<int64_t> G((size_t)dM + 1), S((size_t)dM + 1), W((size_t)(3 * dM + 3 + 5));
+        std::vector<int64_t> G((size_t)dM + 1), S((size_t)dM + 1), W((size_t)dz::modinv_itch(dM - 5, dM));
         const int r = polmodinv64s(A.data(), M.data(), dM - 5, dM, G.data(), S.data(), W.data(), p);
         const Poly g = naive::gcd(A, M, p);
         if (naive::deg(g) == 0) {
@@ -167,7 +168,7 @@ TEST(Hgcd, ModularInverseAboveTheCrossover) {
         Poly C = rng.poly(7, p);
         Poly MC = naive::mul(M, C, p), AC = naive::mul(A, C, p);
         const int dMC = naive::deg(MC), dAC = naive::deg(AC);
-        std::vector<int64_t> G2((size_t)dMC + 1), S2((size_t)dMC + 1), W2((size_t)(dAC + 2 * dMC + 3));
+        std::vector<int64_t> G2((size_t)dMC + 1), S2((size_t)dMC + 1), W2((size_t)dz::modinv_itch(dAC, dMC));
         const int r2 = polmodinv64s(AC.data(), MC.data(), dAC, dMC, G2.data(), S2.data(), W2.data(), p);
         const Poly g2 = naive::gcd(AC, MC, p);
         EXPECT_EQ(r2, -naive::deg(g2));

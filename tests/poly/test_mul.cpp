@@ -11,8 +11,8 @@
 
 #include "dizida2.h"
 #include "internal/thresholds.h"
+#include "poly/mul.h"
 #include "poly/naive_poly.h"
-#include "poly/product_kernels.h"
 #include "support/child.h"
 #include "support/random.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "poly/mul.h"
 #include "poly/naive_poly.h"
 #include "poly/ntt.h"
 #include "poly/ntt_avx2.h"
 #include "poly/ntt_ifma.h"
-#include "poly/product_kernels.h"
 #include "support/random.h"
 
 #ifdef DZ_HAVE_FLINT

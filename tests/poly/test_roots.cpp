@@ -192,7 +192,7 @@ TEST(Roots, GeneratorStateAfterwards) {
     std::string out = dztest::capture_stdout([] {
         seed = 77;
         mult = 3;
-        Poly F = {4, 1}, R(1), W(3);
+        Poly F = {4, 1}, R(1), W((size_t)dz::roots_itch(1));
         polroots64s(F.data(), 1, R.data(), W.data(), 7);
         printf("@%llu %llu\n", (unsigned long long)seed, (unsigned long long)mult);
     });
@@ -201,7 +201,7 @@ TEST(Roots, GeneratorStateAfterwards) {
     out = dztest::capture_stdout([] {
         seed = 77;
         mult = 3;
-        Poly F = {1, 0, 1}, R(2), W(6);
+        Poly F = {1, 0, 1}, R(2), W((size_t)dz::roots_itch(2));
         polroots64s(F.data(), 2, R.data(), W.data(), 7);
         printf("@%llu %llu\n", (unsigned long long)seed, (unsigned long long)mult);
     });
@@ -210,8 +210,9 @@ TEST(Roots, GeneratorStateAfterwards) {
 
 TEST(Roots, ZeroPolynomialIsFatal) {
     dztest::ChildResult r = dztest::run_in_child([] {
-        int64_t F[1] = {0}, R[1], W[3];
-        polroots64s(F, -1, R, W, 7);
+        int64_t F[1] = {0}, R[1];
+        std::vector<int64_t> W((size_t)dz::roots_itch(-1));
+        polroots64s(F, -1, R, W.data(), 7);
     });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
@@ -224,7 +225,7 @@ TEST(PowMod, EdgeExponents) {
     const int64_t p = 101;
     Poly F = {3, 0, 7, 1}; // degree 3
     // n = 0: R = 1, A untouched even when dA >= dF.
-    Poly A = {1, 2, 3, 4, 5}, R(3, -7), W(5);
+    Poly A = {1, 2, 3, 4, 5}, R(3, -7), W((size_t)dz::powmod_itch(3));
     EXPECT_EQ(polpowmod64s(A.data(), 0, F.data(), 4, 3, R.data(), W.data(), p), 0);
     EXPECT_EQ(R[0], 1);
     EXPECT_EQ(A, Poly({1, 2, 3, 4, 5}));
@@ -306,7 +307,7 @@ TEST(Split, SameDrawsAndOrderAsTheRecursion) {
         for (int d : {1, 2, 3, 6, 20, 57, 120}) {
             if (d > p - 1) continue;
             Poly f = from_roots(distinct_nonzero(rng, d, p), p);
-            Poly F1 = f, F2 = f, R1((size_t)d), R2((size_t)d), W1((size_t)(3 * d)), W2(W1.size());
+            Poly F1 = f, F2 = f, R1((size_t)d), R2((size_t)d), W1((size_t)dz::split_itch(d)), W2(W1.size());
             seed = 12345;
             mult = MULT;
             polsplit64s(F1.data(), d, R1.data(), W1.data(), p);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dizida2.h"
+#include "internal/arith.h"
 #include "lift/problem_support.h"
 #include "poly/naive_poly.h"
 #include "support/random.h"
@@ -50,7 +51,7 @@ TEST(SafeFactor, BivariateFactorsMultiplyBackToA) {
             const int dfx = 3, dfy = 2, dx = n * dfx, dy = n * dfy;
             std::vector<int64_t> A((size_t)(dx + 1) * (dy + 1)), Fim((size_t)n * (dfx + 1));
             seed = s++;
-            mult = 0x5851F42D4C957F2BULL;
+            mult = dz::kGeneratorMult;
             createProblem(A.data(), Fim.data(), n, dfx, dfy, dx, dy, 7, p);
             const int64_t nF = (int64_t)(dx + 1) * (dy + 1) + dx + dy;
             std::vector<int64_t> F((size_t)nF);

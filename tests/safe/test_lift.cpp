@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "dizida2.h"
+#include "internal/arith.h"
 #include "internal/message.h"
+#include "lift/itch.h"
 #include "lift/problem_support.h"
 #include "support/child.h"
 #include "support/random.h"
@@ -34,15 +36,14 @@ Problem make_problem(int n, int dfx, int dfy, bool monic, int64_t alpha, int64_t
     P.A.assign((size_t)(P.dx + 1) * (P.dy + 1), 0);
     P.F.assign((size_t)n * (dfx + 1), 0);
     P.D.assign((size_t)n, dfx);
-    const uint64_t m = 0x5851F42D4C957F2BULL;
+    const uint64_t m = dz::kGeneratorMult;
     seed = s;
     mult = m;
     if (monic) {
         createProblem(P.A.data(), P.F.data(), n, dfx, dfy, P.dx, P.dy, alpha, p);
     } else {
         const int64_t dx = P.dx;
-        std::vector<int64_t> W((size_t)(3 * (dx + 1) * (P.dy + 1) + (dx + 1) * (dx + 1) + 2 * (dx + 1) +
-                                        n * (dfy + 1) + std::max(2 * dx + 6, 1 + dx * (dx + 2) / 2)));
+        std::vector<int64_t> W((size_t)dz::problem2_itch(n, dfy, dx, P.dy));
         createProblem2(P.A.data(), P.F.data(), n, dfx, dfy, P.dx, P.dy, alpha, p, W.data());
     }
     P.truth = lifttest::redraw_factors(s, m, n, dfx, dfy, monic, p);

@@ -1,4 +1,4 @@
-// test_fast_div.cpp: the power-series inverse and the Newton division route of poldiv64s,
+// test_newton_div.cpp: the power-series inverse and the Newton division route of poldiv64s,
 // against the long division of the references, the column division (poldivrec64s, the same
 // words by definition) and FLINT, around the crossover and for every size of modulus.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "poly/itch.h"
 #include "poly/naive_poly.h"
 #include "poly/newton_div.h"
 #include "support/random.h"
@@ -102,7 +103,7 @@ TEST(FastDiv, PowModStillMatchesRepeatedSquaring) {
         dX = d < dF ? d : poldivrec64s(T.data(), F.data(), d, dF, p);
         X.assign(T.begin(), T.begin() + (dX + 1));
     }
-    Vec R((size_t)(2 * dF + 2)), W((size_t)(8 * dF + 8));
+    Vec R((size_t)(2 * dF + 2)), W((size_t)dz::powmod_itch(dF));
     const int dR = polpowmod64s(A.data(), 5, F.data(), dF - 1, dF, R.data(), W.data(), p);
     ASSERT_EQ(dR, dX);
     EXPECT_EQ(Vec(R.begin(), R.begin() + (dR + 1)), X);

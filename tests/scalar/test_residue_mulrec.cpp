@@ -1,6 +1,6 @@
-// test_mulrec.cpp: the reciprocal reduction (mulrec64, muladd64s, powmodP64s) against
-// hardware division (mul64s, powmod64s) and against plain 128-bit arithmetic, over many
-// random operands and moduli.
+// test_residue_mulrec.cpp: the reciprocal reduction (mulrec64, muladd64s, powmodP64s)
+// against hardware division (mul64s, powmod64s) and against plain 128-bit arithmetic, over
+// many random operands and moduli.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,7 +1,8 @@
-// test_uni_parts.cpp: the stages of the univariate factorisation on their own (squarefree
-// decomposition, distinct-degree classes, equal-degree splitting) against FLINT's complete
-// factorisation grouped by multiplicity or by degree, and the baby-step giant-step range of
-// the complete factorisation (degrees 100 to 1000) on products of many factors.
+// test_factor_stages.cpp: the stages of the univariate factorisation on their own
+// (squarefree decomposition, distinct-degree classes, equal-degree splitting) against
+// FLINT's complete factorisation grouped by multiplicity or by degree, and the baby-step
+// giant-step range of the complete factorisation (degrees 100 to 1000) on products of many
+// factors.
 #include <gtest/gtest.h>
 
 #include <map>

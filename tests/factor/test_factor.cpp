@@ -1,4 +1,4 @@
-// test_uni_factor.cpp: the complete univariate factorisation and the irreducibility test,
+// test_factor.cpp: the complete univariate factorisation and the irreducibility test,
 // against FLINT (the factor lists equal with multiplicities and leading coefficient) on
 // random polynomials, products of known factors with repeats and p-th powers, for small and
 // large primes; the canonical order, the independence from the seed, the conventions for

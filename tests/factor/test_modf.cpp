@@ -1,4 +1,4 @@
-// test_uni_kernels.cpp: the arithmetic under the univariate factorisation, against plain
+// test_modf.cpp: the arithmetic under the univariate factorisation, against plain
 // references: products modulo f on both sides of the Newton crossover, powers of x, and
 // Brent-Kung composition (including a table grown after it was built).
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-// product_kernels.h: the schoolbook products of src/poly that other files of the folder
+// mul.h: the schoolbook products of src/poly that other files of the folder
 // call (the vector product of the narrow moduli, the product that never allocates). Their
 // sums of products are the accumulators of internal/accumulators.h.
 //
 // Internal to src/poly.
-#ifndef DZ_POLY_PRODUCT_KERNELS_H
-#define DZ_POLY_PRODUCT_KERNELS_H
+#ifndef DZ_POLY_MUL_H
+#define DZ_POLY_MUL_H
 
 #include <stdint.h>
 
@@ -32,4 +32,4 @@ int sqr_dense_at(const int64_t *A, int64_t *B, int dA, int64_t p, int cutoff);
 
 } // namespace dz
 
-#endif // DZ_POLY_PRODUCT_KERNELS_H
+#endif // DZ_POLY_MUL_H
