@@ -1,7 +1,27 @@
 // Crossovers between the library's routes (schoolbook, Karatsuba, transforms, tree products,
-// narrow-modulus kernels, threads), in one place. The values are measured: bench/ holds the
-// sweep that chooses them, and each group records how it was measured.
+// narrow-modulus kernels, threads), in one place: no other file compares a size against a
+// literal to choose a route.
+//
+// bench/sweep_thresholds measures them and rewrites the values (with the machine, the
+// compiler and the date of the run under each section heading, and one "// sweep:" line
+// above each constant saying what the run found):
+//
+//   cmake -S . -B build-b -DCMAKE_BUILD_TYPE=Release -DDZ_BENCH=ON && cmake --build build-b -j4 --target sweep_thresholds
+//   build-b/bench/sweep_thresholds [--quick] [--only dense|transform|lift|factor|bivar|threads]
+//                                  [--write src/internal/thresholds.h]
+//
+// A crossover is swept by timing the two routes around its present value (the library's
+// internal entry points, or the route forced), alternately, the best of a few batches each:
+// it is the first length from which the upper route wins there and at the next two. The
+// value is the median of several sweeps (the machine may be shared) and it replaces the
+// present one only when it moves by more than an eighth and a second, interleaved
+// measurement of the lengths in between confirms that the moved crossover is faster.
+// Values of an engine this processor lacks are kept; values without a forced route, or that
+// are not crossovers (workspace bounds, barrier spins), are marked "fixed, not swept" with
+// the reason. A full run takes about ten minutes, --quick about three.
 #pragma once
+
+#include <stdint.h>
 
 namespace dz::thresholds {
 
@@ -19,14 +39,16 @@ constexpr int kKaraSqrWide = 81;
 constexpr int kKaraSqrNarrow = 289;
 
 // ---- Transform products, Newton division, half-gcd ---------------------------------------
-// Measured with bench_flint_poly_large (its sweep rows) against the Karatsuba and column
-// routes, at p = 2^63 - 25 (wide) and p = 2^31 - 1 (narrow).
+// Swept at p = 2^63 - 25 (wide) and p = 2^31 - 1 (narrow): the transforms with each engine
+// forced (ntt_mul_engine) against the Karatsuba route, the Newton division against the
+// column division and one half-gcd reduction against the Euclidean loop (both on the
+// processor's engine: the values for the other engine were measured with
+// bench_flint_poly_large on processors that run it, and are kept).
 
 // Shorter factor length (coefficients) from which polmul64s takes the transform product,
 // and length from which polsqr64s takes the transform square: with the AVX-512 IFMA engine,
-// with the AVX2 engine (processors with AVX2 but without IFMA; measured by forcing it, the
-// engine against the Karatsuba and column routes of polmul64s/polsqr64s) and with the
-// scalar engine (processors without either).
+// with the AVX2 engine (processors with AVX2 but without IFMA) and with the scalar engine
+// (processors without either).
 constexpr int kNttMulWide = 224;
 constexpr int kNttMulNarrow = 480;
 constexpr int kNttSqrWide = 240;
@@ -114,6 +136,45 @@ constexpr int kFactorBsgsMin = 70;
 // From this factor degree on, the equal-degree splitting forms the norm of a draw by
 // doubling.
 constexpr int kFactorChainMin = 16;
+
+// ---- Bivariate factorisation, lifting roads and other route choices ---------------------
+// The factor tree of the series lifting (bfactor/lift.h): taken from (n + 1) * s words of
+// the lifted rows and kTreeFactors local factors on (bench_factor_bivar, one run each).
+constexpr int64_t kBfTreeFrom = 100000;
+constexpr int kBfTreeFactors = 16;
+// The blocks of the series lifting (bfactor/lift.cpp): steps per block of the Kronecker
+// products of the old rows, and the words both sides of a factor must reach to take them
+// (bench_factor_bivar at (n, d) = (4, 25), (4, 50), (2, 100), (8, 20)).
+constexpr int kBfSeriesBlockSteps = 32;
+constexpr int kBfSeriesBlockWords = 8;
+// bdivexact divides through evaluations at points when (dy(a) - dy(b)) * dy(b) reaches this.
+constexpr int kBfDivPointsMin = 64;
+// The truncated products of the recombination take the Kronecker product when both factors
+// have x-degree this or more, rows by rows below.
+constexpr int kBfKroneckerMin = 16;
+// The automatic choice of the cubic lifting against the series road (safe/lift.cpp): the
+// workspace beyond which it is not taken (words: 512 MiB), the smallest dy, and the fit of
+// the measured ratio series/cubic, log ratio = c0 + cn log n + cf log dfx + cy log(dy + 1)
+// - cz log(dz + 1), taken when it predicts a gain of kAutoCubicGain.
+constexpr int64_t kAutoCubicWords = (int64_t)1 << 26;
+constexpr int kAutoCubicMinDy = 16;
+constexpr double kAutoCubicFit0 = -0.914;
+constexpr double kAutoCubicFitN = 0.288;
+constexpr double kAutoCubicFitDfx = 0.130;
+constexpr double kAutoCubicFitDy = 1.184;
+constexpr double kAutoCubicFitDz = 0.829;
+constexpr double kAutoCubicGain = 1.1;
+// polroots64s tries every residue when p <= kRootsSearchAllMax or p <= kRootsSearchAllPerDegree
+// times the degree, instead of splitting by gcds with x^((p-1)/2) - 1.
+constexpr int64_t kRootsSearchAllMax = 4096;
+constexpr int kRootsSearchAllPerDegree = 4;
+// Powers modulo f (factor/modf.cpp): plain squarings and multiplications below this many
+// bits of the exponent, windows of 3 bits from there and of 4 bits from kFactorPowWindow4Bits.
+constexpr int kFactorPowPlainBits = 8;
+constexpr int kFactorPowWindow4Bits = 32;
+// The Taylor shift in y of the lifting kernels (lift/kernels/shift.cpp) takes blocks of this
+// many columns from dx = kLiftShiftBlock on: shift_y_itch reserves 32*(dy + 1) words for one.
+constexpr int kLiftShiftBlock = 32;
 
 // ---- Threaded lifting ---------------------------------------------------------------------
 
