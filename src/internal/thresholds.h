@@ -6,7 +6,8 @@
 // compiler and the date of the run under each section heading, and one "// sweep:" line
 // above each constant saying what the run found):
 //
-//   cmake -S . -B build-b -DCMAKE_BUILD_TYPE=Release -DDZ_BENCH=ON && cmake --build build-b -j4 --target sweep_thresholds
+//   cmake -S . -B build-b -DCMAKE_BUILD_TYPE=Release -DDZ_BENCH=ON
+//   cmake --build build-b -j4 --target sweep_thresholds
 //   build-b/bench/sweep_thresholds [--quick] [--only dense|transform|lift|factor|bivar|threads]
 //                                  [--write src/internal/thresholds.h]
 //
@@ -15,10 +16,12 @@
 // it is the first length from which the upper route wins there and at the next two. The
 // value is the median of several sweeps (the machine may be shared) and it replaces the
 // present one only when it moves by more than an eighth and a second, interleaved
-// measurement of the lengths in between confirms that the moved crossover is faster.
-// Values of an engine this processor lacks are kept; values without a forced route, or that
+// measurement of the lengths in between confirms that the moved crossover is 3% faster
+// there. A moved value is kept only after a benchmark of the public routines, the former
+// build against the new one run alternately, shows the library no slower (docs/benchmarks.md,
+// "Thresholds"). Values of an engine this processor lacks are kept; values without a forced route, or that
 // are not crossovers (workspace bounds, barrier spins), are marked "fixed, not swept" with
-// the reason. A full run takes about ten minutes, --quick about three.
+// the reason. A full run takes about three minutes, --quick under one.
 #pragma once
 
 #include <stdint.h>
