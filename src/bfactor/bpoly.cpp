@@ -9,6 +9,7 @@
 
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 
 namespace dz {
 namespace bf {
@@ -225,7 +226,7 @@ bool bdivexact(const BPoly &a, const BPoly &b, BPoly &q, int64_t p) {
     if (a.zero()) return true;
     if (b.dx > a.dx || b.dy > a.dy) return false;
     // Small quotients in y, or too few points: the packed division.
-    if ((int64_t)(a.dy - b.dy) * (int64_t)b.dy >= 64) {
+    if ((int64_t)(a.dy - b.dy) * (int64_t)b.dy >= thresholds::kBfDivPointsMin) {
         bool enough;
         if (bdivexact_points(a, b, q, p, enough)) return true;
         if (enough) return false;

@@ -426,7 +426,7 @@ void SeriesLift::extend(int s) {
     // with a row of the block itself (m or k - m at least K: about 2 (k - K) of the k - 1).
     // The sizes were measured at (n, d) = (4, 25), (4, 50), (2, 100), (8, 20): narrower
     // factors or shorter blocks lose to the rows-by-rows sums.
-    constexpr int kWide = 8, kBlock = 32;
+    constexpr int kWide = thresholds::kBfSeriesBlockWords, kBlock = thresholds::kBfSeriesBlockSteps;
     std::vector<std::vector<int64_t>> old((size_t)r);
     std::vector<char> wide((size_t)r, 0);
     for (int j = 0; j + 1 < r; j++) wide[(size_t)j] = d[(size_t)j] + 1 >= kWide && nj[(size_t)j + 1] + 1 >= kWide;

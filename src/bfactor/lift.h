@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bfactor/bpoly.h"
+#include "internal/thresholds.h"
 
 namespace dz {
 namespace bf {
@@ -51,8 +52,8 @@ struct SeriesLift {
     // and loses 2.5-3.4 times at (8, 20), (4, 50), (2, 100) ((n + 1) * s of 26000-41000),
     // where the chain's vectorised sums of short rows beat the transforms of the Kronecker
     // products.
-    static constexpr int64_t kTreeFrom = 100000;
-    static constexpr int kTreeFactors = 16;
+    static constexpr int64_t kTreeFrom = thresholds::kBfTreeFrom;
+    static constexpr int kTreeFactors = thresholds::kBfTreeFactors;
     bool tree_pays(int s) const;
     bool tree_init(const std::vector<Poly> &f);
     void tree_extend(int s, const std::vector<int64_t> &M);

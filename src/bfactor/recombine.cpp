@@ -52,7 +52,7 @@ struct Recombiner {
 
 BPoly Recombiner::product_mod(const BPoly &a, const BPoly &b, int s) const {
     // Short factors: rows by rows; long ones: the Kronecker product, then truncated.
-    if (std::min(a.dx, b.dx) < 16) return bmul_trunc(a, b, s, p);
+    if (std::min(a.dx, b.dx) < thresholds::kBfKroneckerMin) return bmul_trunc(a, b, s, p);
     BPoly c = bmul(a, b, p);
     if (c.dy < s) return c;
     BPoly t(c.dx, s - 1);

@@ -216,7 +216,7 @@ void ModF::pow(const int64_t *A, uint64_t e, int64_t *R) {
     R[0] = 1;
     if (e == 0) return;
     const int t = 63 - __builtin_clzll(e);
-    if (t < 8) {
+    if (t < dz::thresholds::kFactorPowPlainBits) {
         memcpy(R, A, (size_t)n * sizeof(int64_t));
         for (int i = t - 1; i >= 0; i--) {
             sqr(R, R);
@@ -224,7 +224,7 @@ void ModF::pow(const int64_t *A, uint64_t e, int64_t *R) {
         }
         return;
     }
-    const int w = t >= 32 ? 4 : 3;
+    const int w = t >= dz::thresholds::kFactorPowWindow4Bits ? 4 : 3;
     const int odd = 1 << (w - 1);
     Buf T((int64_t)odd * n), A2(n); // T + j*n = A^(2j + 1)
     memcpy(T.a, A, (size_t)n * sizeof(int64_t));

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "safe/safe_bivar.h"
 #include "safe/safe_internal.h"
 
@@ -134,8 +135,8 @@ bool cubic_applies(const LiftProblem &P) {
 
 // The automatic choice's limits of the cubic lifting: its workspace (words), and the
 // smallest dy for which its cost model below holds.
-const int64_t kAutoCubicWords = (int64_t)1 << 26; // 512 MiB
-const int kAutoCubicMinDy = 16;
+using dz::thresholds::kAutoCubicMinDy;
+using dz::thresholds::kAutoCubicWords;
 
 // Whether the cubic lifting is expected to beat the series road on P (images of equal
 // degrees dfx, a leading coefficient in x of degree dl >= 1 in y): a fit of the measured
@@ -148,8 +149,10 @@ const int kAutoCubicMinDy = 16;
 // degree, or small problems, stay on the series road.
 bool cubic_is_faster(const LiftProblem &P) {
     const double n = P.n, dfx = P.D[0], dy = P.dy, dz = (double)P.dy + (double)(P.n - 1) * lc_degree(P);
-    const double log_ratio = -0.914 + 0.288 * log(n) + 0.130 * log(dfx) + 1.184 * log(dy + 1) - 0.829 * log(dz + 1);
-    return P.dy >= kAutoCubicMinDy && log_ratio > log(1.1);
+    namespace t = dz::thresholds;
+    const double log_ratio = t::kAutoCubicFit0 + t::kAutoCubicFitN * log(n) + t::kAutoCubicFitDfx * log(dfx) +
+                             t::kAutoCubicFitDy * log(dy + 1) - t::kAutoCubicFitDz * log(dz + 1);
+    return P.dy >= kAutoCubicMinDy && log_ratio > log(t::kAutoCubicGain);
 }
 
 // The cubic road; false when the core found no factorisation (its messages are silenced

@@ -4,6 +4,7 @@
 // depend on the draws. Small p are searched exhaustively.
 #include <algorithm>
 
+#include "internal/thresholds.h"
 #include "safe/safe_internal.h"
 
 using dz::safe::Poly;
@@ -66,7 +67,7 @@ void search_all(const Poly &F, int64_t p, std::vector<int64_t> &roots) {
 // The roots of F (degree >= 1) into S.roots, sorted.
 void find_roots(const Poly &F, RootSearch &S) {
     const int64_t p = S.p;
-    if (p <= 4096 || p <= 4 * (int64_t)F.d) {
+    if (p <= dz::thresholds::kRootsSearchAllMax || p <= dz::thresholds::kRootsSearchAllPerDegree * (int64_t)F.d) {
         search_all(F, p, S.roots);
         return;
     }

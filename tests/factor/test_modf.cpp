@@ -32,8 +32,8 @@ struct Case {
 };
 
 // Degrees around the crossovers (the table up to 32 above 2^31; Newton from 30 below 2^31,
-// from 225 above, or 550 with the scalar engine; the cyclic transform products from 400 below
-// 2^31 and from 225 above, but not just above a power of two) and the smallest ones.
+// from 146 above, or 550 with the scalar engine; the cyclic transform products from 400 below
+// 2^31 and from 146 above, but not just above a power of two) and the smallest ones.
 const Case kCases[] = {{2, 1},    {3, 2},    {7, 5},     {1000003, 50},  {1000003, 109},
                        {2147483659LL, 2}, {2147483659LL, 32}, {9223372036854775783LL, 7},
                        {9223372036854775783LL, 33},
@@ -43,7 +43,9 @@ const Case kCases[] = {{2, 1},    {3, 2},    {7, 5},     {1000003, 50},  {100000
                        {1000003, 29}, {1000003, 30}, {2147483647LL, 399}, {2147483647LL, 400},
                        {1000003, 700}, {9223372036854775783LL, 224}, {9223372036854775783LL, 225},
                        {4611686018427387847LL, 256}, {4611686018427387847LL, 260},
-                       {9223372036854775783LL, 1030}, {9223372036854775783LL, 1100}};
+                       {9223372036854775783LL, 1030}, {9223372036854775783LL, 1100},
+                       {9223372036854775783LL, 145}, {9223372036854775783LL, 146},
+                       {4611686018427387847LL, 146}, {4611686018427387847LL, 200}};
 
 TEST(UniKernels, ProductsModuloF) {
     dztest::Rng g(1);

@@ -10,11 +10,12 @@
 #include <time.h>
 
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 #include "lift/kernels/shift.h"
 
 namespace {
 
-const int kBlock = 32;
+const int kBlock = dz::thresholds::kLiftShiftBlock;
 
 // row_k *= s^k for k = 1 .. dy, the power carried from row to row; each row multiplied by
 // its fixed power through the power's precomputed quotient (one division per row).
