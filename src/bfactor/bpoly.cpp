@@ -4,6 +4,7 @@
 // bivariate gcd (evaluation in y and interpolation, with a primitive remainder sequence
 // where Z_p has too few points).
 #include "bfactor/bpoly.h"
+#include "bfactor/lift.h"
 
 #include <algorithm>
 
@@ -281,13 +282,47 @@ Poly beval_x(const BPoly &a, int64_t beta, int64_t p) {
 BPoly bshift_y(const BPoly &a, int64_t alpha, int64_t p) {
     BPoly b = a;
     if (alpha == 0 || a.dy < 1) return b;
+    int w = a.dx + 1, n = a.dy;
+    if (p > n) {
+        // Taylor's formula: the coefficient of y^k is (1/k!) sum_{j >= k} (j! a_j) *
+        // alpha^(j-k) / (j-k)!, one product of rows (the rows j! a_j reversed, against the
+        // row of alpha^m / m!) instead of the Horner steps' n^2 / 2 rows of reductions.
+        std::vector<int64_t> fact((size_t)n + 1), ifact((size_t)n + 1);
+        fact[0] = 1;
+        for (int j = 1; j <= n; j++) fact[(size_t)j] = mul_mod_hw(fact[(size_t)j - 1], j, p);
+        ifact[(size_t)n] = modinv64s(fact[(size_t)n], p);
+        for (int j = n; j > 0; j--) ifact[(size_t)j - 1] = mul_mod_hw(ifact[(size_t)j], j, p);
+        BPoly rv(a.dx, n), wv(0, n);
+        for (int j = 0; j <= n; j++) {
+            int64_t f = fact[(size_t)j];
+            uint64_t fq = fixed_companion(f, p);
+            const int64_t *src = a.c.data() + (size_t)j * (size_t)w;
+            int64_t *dst = rv.c.data() + (size_t)(n - j) * (size_t)w;
+            for (int i = 0; i < w; i++) dst[i] = mulmod_fixed(src[i], f, fq, p);
+        }
+        int64_t pw = 1;
+        for (int m = 0; m <= n; m++) {
+            wv.c[(size_t)m] = mul_mod_hw(pw, ifact[(size_t)m], p);
+            pw = mul_mod_hw(pw, alpha, p);
+        }
+        BPoly c = bmul_trunc(wv, rv, n + 1, p);
+        std::fill(b.c.begin(), b.c.end(), 0);
+        for (int k = 0; k <= n; k++) {
+            int row = n - k;
+            if (row > c.dy) continue;
+            int64_t f = ifact[(size_t)k];
+            uint64_t fq = fixed_companion(f, p);
+            for (int i = 0; i <= std::min(c.dx, a.dx); i++) b.at(i, k) = mulmod_fixed(c.at(i, row), f, fq, p);
+        }
+        return b;
+    }
     // Horner in y on whole rows: b = (...(a_dy*(y + alpha) + a_{dy-1})*(y + alpha) ...).
-    int w = a.dx + 1;
+    uint64_t aq = fixed_companion(alpha, p);
     for (int k = a.dy - 1; k >= 0; k--)
         for (int j = k; j < a.dy; j++)
             for (int i = 0; i < w; i++) {
                 int64_t &t = b.c[(size_t)j * (size_t)w + (size_t)i];
-                t = add_mod(t, mul_mod_hw(b.c[(size_t)(j + 1) * (size_t)w + (size_t)i], alpha, p), p);
+                t = add_mod(t, mulmod_fixed(b.c[(size_t)(j + 1) * (size_t)w + (size_t)i], alpha, aq, p), p);
             }
     return b;
 }
