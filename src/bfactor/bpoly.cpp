@@ -157,9 +157,65 @@ BPoly bmul(const BPoly &a, const BPoly &b, int64_t p) {
     return c;
 }
 
-std::vector<int64_t> newton_table(const std::vector<int64_t> &x, int64_t p);
-Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> &tab, const std::vector<int64_t> &v,
-                      int64_t p);
+namespace {
+
+// The interpolation at a fixed set of n distinct points as a matrix: entry (j, k) is the
+// coefficient of y^j in the Lagrange polynomial of point k, so that each set of values
+// costs one product by the matrix with unreduced sums (n^2 products, no reductions on the
+// way) instead of the 2 n^2 reduced steps of Newton's divided differences.
+struct Interpolator {
+    int n = 0;
+    int64_t p = 0;
+    std::vector<int64_t> M;
+    Interpolator(const std::vector<int64_t> &x, int64_t p_) : n((int)x.size()), p(p_), M((size_t)n * (size_t)n) {
+        // The master polynomial prod (y - x_k), then each quotient by one factor, scaled by
+        // the inverse of its value at its point.
+        std::vector<int64_t> m((size_t)n + 1, 0), q((size_t)n);
+        m[0] = 1 % p;
+        for (int k = 0; k < n; k++) {
+            int64_t xk = x[(size_t)k];
+            uint64_t xq = fixed_companion(xk, p);
+            for (int j = k + 1; j > 0; j--) m[(size_t)j] = sub_mod(m[(size_t)j - 1], mulmod_fixed(m[(size_t)j], xk, xq, p), p);
+            m[0] = neg_mod(mulmod_fixed(m[0], xk, xq, p), p);
+        }
+        for (int k = 0; k < n; k++) {
+            int64_t xk = x[(size_t)k];
+            uint64_t xq = fixed_companion(xk, p);
+            q[(size_t)n - 1] = m[(size_t)n];
+            for (int j = n - 1; j > 0; j--) q[(size_t)j - 1] = add_mod(m[(size_t)j], mulmod_fixed(q[(size_t)j], xk, xq, p), p);
+            int64_t den = 0;
+            for (int j = n - 1; j >= 0; j--) den = add_mod(mulmod_fixed(den, xk, xq, p), q[(size_t)j], p);
+            int64_t w = modinv64s(den, p);
+            uint64_t wq = fixed_companion(w, p);
+            for (int j = 0; j < n; j++) M[(size_t)j * (size_t)n + (size_t)k] = mulmod_fixed(q[(size_t)j], w, wq, p);
+        }
+    }
+    template <class Acc>
+    Poly apply_with(const std::vector<int64_t> &v) const {
+        Reciprocal1 rc = recip1(p);
+        Poly c((size_t)n);
+        for (int j = 0; j < n; j++) {
+            const int64_t *row = &M[(size_t)j * (size_t)n];
+            Acc a, b;
+            int k = 0;
+            for (; k + 2 <= n; k += 2) {
+                a.add(row[k], v[(size_t)k]);
+                b.add(row[k + 1], v[(size_t)k + 1]);
+            }
+            if (k < n) a.add(row[k], v[(size_t)k]);
+            a.merge(b);
+            c[(size_t)j] = a.reduce((uint64_t)p, rc);
+        }
+        trim(c);
+        return c;
+    }
+    // The polynomial of degree < n taking the values v at the points.
+    Poly operator()(const std::vector<int64_t> &v) const {
+        return p < ((int64_t)1 << 50) ? apply_with<ExactAcc128>(v) : apply_with<CarryAcc>(v);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -207,10 +263,11 @@ bool bdivexact_points(const BPoly &a, const BPoly &b, BPoly &q, int64_t p, bool 
         vals.push_back(r);
     }
     BPoly h(ex, ey);
-    std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
+    std::vector<int64_t> v(xs.size());
+    Interpolator interp(xs, p);
     for (int i = 0; i <= ex; i++) {
         for (size_t k = 0; k < xs.size(); k++) v[k] = vals[k][(size_t)i];
-        Poly c = interpolate_with(xs, tab, v, p);
+        Poly c = interp(v);
         for (size_t j = 0; j < c.size(); j++) h.at(i, (int)j) = c[j];
     }
     btrim(h);
@@ -253,17 +310,45 @@ BPoly btranspose(const BPoly &a) {
 BPoly bderiv_y(const BPoly &a, int64_t p) { return btranspose(bderiv_x(btranspose(a), p)); }
 
 Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
-    // sum_j row_j * beta^j, the products of each column summed unreduced.
+    // sum_j row_j * beta^j, the products of each column summed unreduced: in one word for
+    // p < 2^31 (products below 2^62; a sum that reaches 2^63 loses C, the largest multiple of
+    // p not above 2^63, a loop the compiler vectorises), in two below 2^50, in three above.
     Reciprocal1 rc = recip1(p);
-    std::vector<CarryAcc> acc((size_t)(a.dx + 1));
+    int w = a.dx + 1;
+    Poly v((size_t)w);
     int64_t pw = 1 % p;
-    for (int j = 0; j <= a.dy; j++) {
-        const int64_t *row = a.c.data() + (size_t)j * (size_t)(a.dx + 1);
-        for (int i = 0; i <= a.dx; i++) acc[(size_t)i].add(row[i], pw);
-        pw = mul_mod_hw(pw, beta, p);
+    if (p < ((int64_t)1 << 31)) {
+        const uint64_t C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
+        std::vector<uint64_t> acc((size_t)w, 0);
+        for (int j = 0; j <= a.dy; j++) {
+            const int64_t *row = a.c.data() + (size_t)j * (size_t)w;
+            uint64_t *t = acc.data();
+            const uint64_t b = (uint64_t)pw;
+            for (int i = 0; i < w; i++) {
+                uint64_t u = t[i] + (uint64_t)row[i] * b;
+                t[i] = u - (((uint64_t)0 - (u >> 63)) & C);
+            }
+            pw = mul_mod_hw(pw, beta, p);
+        }
+        for (int i = 0; i < w; i++) v[(size_t)i] = rec_reduce64(acc[(size_t)i], rc);
+    } else if (p < ((int64_t)1 << 50)) {
+        std::vector<u128> acc((size_t)w, 0);
+        for (int j = 0; j <= a.dy; j++) {
+            const int64_t *row = a.c.data() + (size_t)j * (size_t)w;
+            for (int i = 0; i < w; i++) acc[(size_t)i] += (u128)(uint64_t)row[i] * (uint64_t)pw;
+            pw = mul_mod_hw(pw, beta, p);
+        }
+        for (int i = 0; i < w; i++)
+            v[(size_t)i] = rec_reduce128_any((uint64_t)(acc[(size_t)i] >> 64), (uint64_t)acc[(size_t)i], rc);
+    } else {
+        std::vector<CarryAcc> acc((size_t)w);
+        for (int j = 0; j <= a.dy; j++) {
+            const int64_t *row = a.c.data() + (size_t)j * (size_t)w;
+            for (int i = 0; i < w; i++) acc[(size_t)i].add(row[i], pw);
+            pw = mul_mod_hw(pw, beta, p);
+        }
+        for (int i = 0; i < w; i++) v[(size_t)i] = acc[(size_t)i].reduce((uint64_t)p, rc);
     }
-    Poly v((size_t)(a.dx + 1));
-    for (int i = 0; i <= a.dx; i++) v[(size_t)i] = acc[(size_t)i].reduce((uint64_t)p, rc);
     trim(v);
     return v;
 }
@@ -389,34 +474,6 @@ bool bless(const BPoly &a, const BPoly &b) {
     return a.c < b.c;
 }
 
-// The inverses 1/(x[i] - x[i-k]) of Newton's divided differences, k = 1 .. n-1, i = k .. n-1,
-// row k at offset (k-1)*n: made once for a set of points, used for every coefficient.
-std::vector<int64_t> newton_table(const std::vector<int64_t> &x, int64_t p) {
-    size_t n = x.size();
-    std::vector<int64_t> t(n * n, 0);
-    for (size_t k = 1; k < n; k++)
-        for (size_t i = k; i < n; i++) t[(k - 1) * n + i] = modinv64s(sub_mod(x[i], x[i - k], p), p);
-    return t;
-}
-
-// The polynomial of degree < n taking the values v at the n distinct points x (Newton form,
-// then expanded), with the table of newton_table(x).
-Poly interpolate_with(const std::vector<int64_t> &x, const std::vector<int64_t> &tab, const std::vector<int64_t> &v,
-                      int64_t p) {
-    size_t n = x.size();
-    std::vector<int64_t> dd = v;
-    for (size_t k = 1; k < n; k++)
-        for (size_t i = n - 1; i >= k; i--) dd[i] = mul_mod_hw(sub_mod(dd[i], dd[i - 1], p), tab[(k - 1) * n + i], p);
-    Poly c(n, 0);
-    for (size_t k = n; k-- > 0;) {
-        // c = c*(y - x[k]) + dd[k]
-        for (size_t i = n - 1; i > 0; i--) c[i] = sub_mod(c[i - 1], mul_mod_hw(c[i], x[k], p), p);
-        c[0] = add_mod(neg_mod(mul_mod_hw(c[0], x[k], p), p), dd[k], p);
-    }
-    trim(c);
-    return c;
-}
-
 namespace {
 
 // A polynomial in y alone as a bivariate one.
@@ -502,11 +559,12 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa 
         bool early = n == half && half < D + 1;
         if (n < D + 1 && !early) continue;
         BPoly H(e, n - 1);
-        std::vector<int64_t> v(xs.size()), tab = newton_table(xs, p);
+        std::vector<int64_t> v(xs.size());
+        Interpolator interp(xs, p);
         bool slack = true;
         for (int i = 0; i <= e; i++) {
             for (size_t k = 0; k < xs.size(); k++) v[k] = imgs[k][(size_t)i];
-            Poly c = interpolate_with(xs, tab, v, p);
+            Poly c = interp(v);
             slack = slack && deg(c) <= n - 2;
             for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
         }

@@ -76,6 +76,13 @@ bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &o
         if (d->zero()) continue;
         BPoly g, h;
         if (!bsplit_gcd(a, *d, g, h, p)) continue;
+        // Usually g = gcd(a, da) divides h = a / g (a = f^2 k gives g = f, h = f k): then
+        // a = g^2 (h / g), and h / g is factored instead of h, which holds g once more.
+        BPoly q;
+        if (g.dx <= h.dx && g.dy <= h.dy && bdivexact(h, g, q, p)) {
+            if (!split(g, 2 * mult, rnd, p, out)) return false;
+            return !nonconstant(q) || split(q, mult, rnd, p, out);
+        }
         return split(g, mult, rnd, p, out) && split(h, mult, rnd, p, out);
     }
     if (ax.zero() && ay.zero()) {
