@@ -309,10 +309,31 @@ BPoly btranspose(const BPoly &a) {
 
 BPoly bderiv_y(const BPoly &a, int64_t p) { return btranspose(bderiv_x(btranspose(a), p)); }
 
+namespace {
+
+// t[i] += row[i] * b for residues below 2^31, one word per sum: products are below 2^62,
+// and a sum that reaches 2^63 loses C (a multiple of p). Once for the portable target and
+// once for AVX2, chosen at run time.
+inline void row_pass(uint64_t *t, const int64_t *row, uint64_t b, int w, uint64_t C) {
+    for (int i = 0; i < w; i++) {
+        uint64_t u = t[i] + (uint64_t)(uint32_t)row[i] * (uint64_t)(uint32_t)b;
+        t[i] = u - (((uint64_t)0 - (u >> 63)) & C);
+    }
+}
+
+__attribute__((target("avx2"))) void row_pass_avx2(uint64_t *t, const int64_t *row, uint64_t b, int w, uint64_t C) {
+    for (int i = 0; i < w; i++) {
+        uint64_t u = t[i] + (uint64_t)(uint32_t)row[i] * (uint64_t)(uint32_t)b;
+        t[i] = u - (((uint64_t)0 - (u >> 63)) & C);
+    }
+}
+
+} // namespace
+
 Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
     // sum_j row_j * beta^j, the products of each column summed unreduced: in one word for
-    // p < 2^31 (products below 2^62; a sum that reaches 2^63 loses C, the largest multiple of
-    // p not above 2^63, a loop the compiler vectorises), in two below 2^50, in three above.
+    // p < 2^31 (row_pass; C is the largest multiple of p not above 2^63), in two below 2^50,
+    // in three above.
     Reciprocal1 rc = recip1(p);
     int w = a.dx + 1;
     Poly v((size_t)w);
@@ -320,14 +341,13 @@ Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
     if (p < ((int64_t)1 << 31)) {
         const uint64_t C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
         std::vector<uint64_t> acc((size_t)w, 0);
+        static const bool avx2 = __builtin_cpu_supports("avx2");
         for (int j = 0; j <= a.dy; j++) {
             const int64_t *row = a.c.data() + (size_t)j * (size_t)w;
-            uint64_t *t = acc.data();
-            const uint64_t b = (uint64_t)pw;
-            for (int i = 0; i < w; i++) {
-                uint64_t u = t[i] + (uint64_t)row[i] * b;
-                t[i] = u - (((uint64_t)0 - (u >> 63)) & C);
-            }
+            if (avx2)
+                row_pass_avx2(acc.data(), row, (uint64_t)pw, w, C);
+            else
+                row_pass(acc.data(), row, (uint64_t)pw, w, C);
             pw = mul_mod_hw(pw, beta, p);
         }
         for (int i = 0; i < w; i++) v[(size_t)i] = rec_reduce64(acc[(size_t)i], rc);
@@ -524,7 +544,9 @@ BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
 // interpolation; returns false when Z_p runs out of points or the result does not divide.
 // With qa, the division of b is not checked (the result is then a divisor of a that
 // divides b at the points, which is all a squarefree split needs) and a / g goes to *qa.
-bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa = nullptr) {
+// With sq as well, a / g^2 is tried first (*sq tells which went to *qa): the quotient by the
+// square is smaller, and the squarefree split wants it.
+bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa = nullptr, bool *sq = nullptr) {
     Poly la = bcol(a, a.dx), lb = bcol(b, b.dx), gam = pgcd(la, lb, p);
     int D = deg(gam) + std::min(a.dy, b.dy);
     if (p < 4 * (int64_t)(D + 1) + 16) return false;
@@ -572,6 +594,15 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa 
         btrim(H);
         H = bprimitive_x(H, p);
         BPoly q, r;
+        if (qa && sq) {
+            BPoly H2 = bmul(H, H, p);
+            if (H2.dx <= a.dx && H2.dy <= a.dy && bdivexact(a, H2, q, p)) {
+                g = H;
+                *qa = std::move(q);
+                *sq = true;
+                return true;
+            }
+        }
         if (bdivexact(a, H, q, p) && (qa || bdivexact(b, H, r, p))) {
             g = H;
             if (qa) *qa = std::move(q);
@@ -586,12 +617,18 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa 
 
 } // namespace
 
-bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p) {
+bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p, bool *squared) {
     BPoly pd = bprimitive_x(d, p);
     if (pd.dx == 0) return false;
     auto proper = [](const BPoly &u) { return u.dx > 0 || u.dy > 0; };
-    if (gcd_modular(a, pd, g, p, &h)) {
+    bool sq = false;
+    if (squared) *squared = false;
+    if (gcd_modular(a, pd, g, p, &h, squared ? &sq : nullptr)) {
         if (!proper(g)) return false; // coprime
+        if (sq) {
+            *squared = true;
+            return true;
+        }
         if (proper(h)) return true;
     }
     g = gcd_prs(a, pd, p);
