@@ -10,6 +10,7 @@
 #include "bfactor/lift.h"
 #include "dizida2.h"
 #include "internal/kernels.h"
+#include "internal/thresholds.h"
 
 namespace dz {
 namespace bf {
@@ -105,10 +106,6 @@ int64_t bvalue(const BPoly &a, int64_t x1, int64_t y1, int64_t p) {
     return v;
 }
 
-// The weights of product_mod (a word of a product of the library against products of words
-// in rows by rows), for p < 2^31 and above.
-constexpr int64_t kKroneckerWeightNarrow = 128, kKroneckerWeight = 48;
-
 // The state of one recombination: the lifted factors, what is left of B, the factors found.
 struct Recombiner {
     int64_t p;
@@ -146,13 +143,13 @@ struct Recombiner {
 
 BPoly Recombiner::product_mod(const BPoly &a, const BPoly &b, int s) const {
     // Rows by rows (the pairs of rows below s, each a product of rows) or the Kronecker
-    // product of the whole, then truncated, whichever costs less: measured, a product of
-    // the library costs about as much per word of output as kKroneckerWeight products of
-    // words in the rows (fewer above 2^32, where the rows' sums take three words).
+    // product of the whole, then truncated, whichever costs less by the weights of
+    // internal/thresholds.h.
     int ra = a.dy + 1, rb = b.dy + 1;
     int64_t pairs = 0;
     for (int k = 0; k < std::min(s, ra + rb - 1); k++) pairs += std::min(k, ra - 1) - std::max(0, k - rb + 1) + 1;
-    int64_t weight = p < ((int64_t)1 << 31) ? kKroneckerWeightNarrow : kKroneckerWeight;
+    int64_t weight = p < ((int64_t)1 << 31) ? thresholds::kRecombKroneckerWeightNarrow
+                                            : thresholds::kRecombKroneckerWeight;
     int64_t rows_cost = (int64_t)(a.dx + 1) * (int64_t)(b.dx + 1) * pairs;
     int64_t kron_cost = weight * (int64_t)(a.dx + b.dx + 1) * (int64_t)(ra + rb - 1);
     if (rows_cost <= kron_cost) return bmul_trunc(a, b, s, p);

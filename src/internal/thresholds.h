@@ -141,4 +141,13 @@ constexpr int kCubicPointGrain = 4;
 constexpr int kCubicColumnGrain = 4;
 constexpr int kCubicInterpRows = 16;
 
+// ---- Bivariate factorisation recombination ----------------------------------------------
+
+// The choice between rows by rows and the Kronecker product in the recombination's
+// products truncated in y: a word of output of a product of the library (polmul64s, about
+// 35-55 ns a word at 10^4 words, measured) costs about as much as this many products of
+// words summed rows by rows (vectorised for p < 2^31, three-word sums above 2^32).
+constexpr int kRecombKroneckerWeightNarrow = 128;
+constexpr int kRecombKroneckerWeight = 48;
+
 }  // namespace dz::thresholds
