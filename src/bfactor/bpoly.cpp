@@ -540,90 +540,160 @@ BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
     }
 }
 
+// a / b from the values ia[k] = a(x, xs[k]) at points already made (a is evaluated at
+// further points only when they are too few): the quotient's values where lc_x(b) does not
+// vanish, interpolated, then checked by one product. 1 when b divides a (the quotient in q),
+// 0 when it does not, -1 when Z_p has too few points.
+int divexact_images(const BPoly &a, const BPoly &b, const std::vector<int64_t> &xs, const std::vector<Poly> &ia,
+                    BPoly &q, int64_t p) {
+    int ey = a.dy - b.dy, ex = a.dx - b.dx;
+    if (ey < 0 || ex < 0) return 0;
+    Poly lb = bcol(b, b.dx);
+    std::vector<int64_t> pts;
+    std::vector<Poly> vals;
+    auto take = [&](int64_t beta, const Poly &av) {
+        Poly r;
+        if (!pdivexact(av, beval_y(b, beta, p), r, p) || deg(r) > ex) return false;
+        r.resize((size_t)ex + 1, 0);
+        pts.push_back(beta);
+        vals.push_back(std::move(r));
+        return true;
+    };
+    for (size_t k = 0; k < xs.size() && (int)pts.size() < ey + 1; k++) {
+        if (peval(lb, xs[k], p) == 0) continue;
+        if (!take(xs[k], ia[k])) return 0;
+    }
+    for (int64_t beta = 1; (int)pts.size() < ey + 1 && beta < p; beta++) {
+        if (peval(lb, beta, p) == 0 || std::find(xs.begin(), xs.end(), beta) != xs.end()) continue;
+        if (!take(beta, beval_y(a, beta, p))) return 0;
+    }
+    if ((int)pts.size() < ey + 1) return -1;
+    BPoly h(ex, ey);
+    std::vector<int64_t> v(pts.size());
+    Interpolator interp(pts, p);
+    for (int i = 0; i <= ex; i++) {
+        for (size_t k = 0; k < pts.size(); k++) v[k] = vals[k][(size_t)i];
+        Poly c = interp(v);
+        for (size_t j = 0; j < c.size(); j++) h.at(i, (int)j) = c[j];
+    }
+    btrim(h);
+    if (!(bmul(b, h, p) == a)) return 0;
+    q = std::move(h);
+    return 1;
+}
+
+// a / b exactly, from the values of a at the points xs when Z_p has enough of them.
+bool divexact_reusing(const BPoly &a, const BPoly &b, const std::vector<int64_t> &xs, const std::vector<Poly> &ia,
+                      BPoly &q, int64_t p) {
+    if (b.dx > a.dx || b.dy > a.dy) return false;
+    int st = divexact_images(a, b, xs, ia, q, p);
+    return st < 0 ? bdivexact(a, b, q, p) : st == 1;
+}
+
 // Points of y at which both leading coefficients are nonzero, the gcd images and their
 // interpolation; returns false when Z_p runs out of points or the result does not divide.
 // With qa, the division of b is not checked (the result is then a divisor of a that
 // divides b at the points, which is all a squarefree split needs) and a / g goes to *qa.
 // With sq as well, a / g^2 is tried first (*sq tells which went to *qa): the quotient by the
-// square is smaller, and the squarefree split wants it.
-bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa = nullptr, bool *sq = nullptr) {
+// square is smaller, and the squarefree split wants it. With cb, b * cb = da/dx (cb a
+// polynomial in y), and the images of b come from the derivatives of those of a.
+bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa = nullptr, bool *sq = nullptr,
+                 const Poly *cb = nullptr) {
     Poly la = bcol(a, a.dx), lb = bcol(b, b.dx), gam = pgcd(la, lb, p);
     int D = deg(gam) + std::min(a.dy, b.dy);
     if (p < 4 * (int64_t)(D + 1) + 16) return false;
     Rand rnd(0x5eed + (uint64_t)D);
-    std::vector<int64_t> xs;
-    std::vector<Poly> imgs;
+    std::vector<int64_t> xs, gs;
+    std::vector<Poly> imgs, ias; // the monic gcd images, the images of a
     int e = std::min(a.dx, b.dx) + 1;
     for (int tries = 0; tries < 4 * (D + 1) + 64; tries++) {
         int64_t beta = rnd.below(p);
         if (peval(la, beta, p) == 0 || peval(lb, beta, p) == 0) continue;
+        if (cb && peval(*cb, beta, p) == 0) continue;
         if (std::find(xs.begin(), xs.end(), beta) != xs.end()) continue;
-        Poly h = pgcd(beval_y(a, beta, p), beval_y(b, beta, p), p);
+        Poly ia = beval_y(a, beta, p);
+        Poly h = pgcd(ia, cb ? pderiv(ia, p) : beval_y(b, beta, p), p);
         if (deg(h) > e) continue;
         if (deg(h) < e) {
             e = deg(h);
             xs.clear();
+            gs.clear();
             imgs.clear();
+            ias.clear();
         }
-        int64_t s = peval(gam, beta, p);
-        for (auto &v : h) v = mul_mod_hw(v, s, p);
         xs.push_back(beta);
+        gs.push_back(peval(gam, beta, p));
         imgs.push_back(h);
+        ias.push_back(std::move(ia));
         if (e == 0) {
             // A constant gcd at one good point: the primitive inputs are coprime.
             g = BPoly(0, 0);
             g.at(0, 0) = 1;
             return true;
         }
-        // A first attempt with about half the points (most gcds have a small degree in y),
-        // taken only when every interpolant leaves one point of slack; then all of them.
-        int half = D / 2 + 2, n = (int)xs.size();
-        bool early = n == half && half < D + 1;
-        if (n < D + 1 && !early) continue;
-        BPoly H(e, n - 1);
-        std::vector<int64_t> v(xs.size());
+        // The monic images interpolate g / lc_x(g), a polynomial when lc_x(g) is constant;
+        // scaled by gam (which lc_x(g) divides) they interpolate gam * g / lc_x(g), of
+        // degree at most D. Attempts at 8, 12, 16, 24, 32, ... points take an interpolant
+        // (monic, then scaled) only when it leaves a point of slack (tested on one column
+        // first); at D + 1 points the scaled one is taken.
+        int n = (int)xs.size(), m = n % 3 == 0 ? n / 3 : n;
+        bool full = n == D + 1, checkpoint = n >= 8 && (m & (m - 1)) == 0 && n < D + 1;
+        if (!full && !checkpoint) continue;
         Interpolator interp(xs, p);
-        bool slack = true;
-        for (int i = 0; i <= e; i++) {
-            for (size_t k = 0; k < xs.size(); k++) v[k] = imgs[k][(size_t)i];
-            Poly c = interp(v);
-            slack = slack && deg(c) <= n - 2;
-            for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
-        }
-        if (early && !slack) continue;
-        btrim(H);
-        H = bprimitive_x(H, p);
-        BPoly q, r;
-        if (qa && sq) {
-            BPoly H2 = bmul(H, H, p);
-            if (H2.dx <= a.dx && H2.dy <= a.dy && bdivexact(a, H2, q, p)) {
+        std::vector<int64_t> v(xs.size());
+        bool done = false;
+        for (int scaled = full ? 1 : 0; scaled < 2 && !done; scaled++) {
+            auto column = [&](int i) {
+                for (size_t k = 0; k < xs.size(); k++)
+                    v[k] = scaled ? mul_mod_hw(imgs[k][(size_t)i], gs[k], p) : imgs[k][(size_t)i];
+                return interp(v);
+            };
+            if (!full && deg(column(0)) > n - 2) continue;
+            BPoly H(e, n - 1);
+            bool slack = true;
+            for (int i = 0; i <= e && slack; i++) {
+                Poly c = column(i);
+                slack = full || deg(c) <= n - 2;
+                for (size_t j = 0; j < c.size(); j++) H.at(i, (int)j) = c[j];
+            }
+            if (!slack) continue;
+            btrim(H);
+            H = bprimitive_x(H, p);
+            BPoly q, r;
+            if (qa && sq) {
+                BPoly H2 = bmul(H, H, p);
+                if (divexact_reusing(a, H2, xs, ias, q, p)) {
+                    g = H;
+                    *qa = std::move(q);
+                    *sq = true;
+                    return true;
+                }
+            }
+            if (divexact_reusing(a, H, xs, ias, q, p) && (qa || bdivexact(b, H, r, p))) {
                 g = H;
-                *qa = std::move(q);
-                *sq = true;
+                if (qa) *qa = std::move(q);
                 return true;
             }
         }
-        if (bdivexact(a, H, q, p) && (qa || bdivexact(b, H, r, p))) {
-            g = H;
-            if (qa) *qa = std::move(q);
-            return true;
-        }
-        if (early) continue;
+        if (!full) continue;
         xs.clear();
+        gs.clear();
         imgs.clear();
+        ias.clear();
     }
     return false;
 }
 
 } // namespace
 
-bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p, bool *squared) {
-    BPoly pd = bprimitive_x(d, p);
+bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p, bool *squared, bool d_is_dx) {
+    Poly c = bcontent_y(d, p);
+    BPoly pd = bdiv_poly_y(d, c, p);
     if (pd.dx == 0) return false;
     auto proper = [](const BPoly &u) { return u.dx > 0 || u.dy > 0; };
     bool sq = false;
     if (squared) *squared = false;
-    if (gcd_modular(a, pd, g, p, &h, squared ? &sq : nullptr)) {
+    if (gcd_modular(a, pd, g, p, &h, squared ? &sq : nullptr, d_is_dx ? &c : nullptr)) {
         if (!proper(g)) return false; // coprime
         if (sq) {
             *squared = true;

@@ -68,7 +68,7 @@ int split_by_gcd(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Pie
         if (d->zero()) continue;
         BPoly g, h;
         bool squared;
-        if (!bsplit_gcd(a, *d, g, h, p, &squared)) continue;
+        if (!bsplit_gcd(a, *d, g, h, p, &squared, d == &ax)) continue;
         // Usually g = gcd(a, da) divides a twice (a = f^2 k gives g = f): then a = g^2 h', and
         // h' = a / g^2 is factored instead of a / g, which holds g once more. The division by
         // g^2 is tried first (its quotient is the smaller), then h / g.
@@ -89,8 +89,8 @@ int split_by_gcd(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Pie
 // The squarefree split of a, primitive in x and in y and not constant: pieces whose
 // factors, with multiplicities times mult, make a. False when a piece has no good point.
 bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &out) {
-    // A few draws in each variable, then the gcds with the derivatives (cheap when a is
-    // squarefree: the first good point of the gcd shows a constant image), then more draws.
+    // A few draws in x, then the gcds with the derivatives (cheap when a is squarefree: the
+    // first good point of the gcd shows a constant image), a few draws in y, then more.
     BPoly at = btranspose(a);
     for (int count : {3, 9}) {
         int64_t al = find_point(a, count, false, rnd, p);
@@ -98,14 +98,15 @@ bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &o
             out.push_back({a, mult, false, al});
             return true;
         }
+        if (count == 3) {
+            int st = split_by_gcd(a, mult, rnd, p, out);
+            if (st >= 0) return st == 1;
+        }
         al = find_point(at, count, false, rnd, p);
         if (al >= 0) {
             out.push_back({at, mult, true, al});
             return true;
         }
-        if (count == 9) break;
-        int st = split_by_gcd(a, mult, rnd, p, out);
-        if (st >= 0) return st == 1;
     }
     // Both gcds are constant (or both derivatives vanish).
     int64_t al;
