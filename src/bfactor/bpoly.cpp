@@ -543,9 +543,10 @@ BPoly gcd_prs(BPoly a, BPoly b, int64_t p) {
 // a / b from the values ia[k] = a(x, xs[k]) at points already made (a is evaluated at
 // further points only when they are too few): the quotient's values where lc_x(b) does not
 // vanish, interpolated, then checked by one product. 1 when b divides a (the quotient in q),
-// 0 when it does not, -1 when Z_p has too few points.
+// 0 when it does not, -1 when Z_p has too few points. With root, b = root^2 (its values are
+// the squares of those of root, which is smaller).
 int divexact_images(const BPoly &a, const BPoly &b, const std::vector<int64_t> &xs, const std::vector<Poly> &ia,
-                    BPoly &q, int64_t p) {
+                    BPoly &q, int64_t p, const BPoly *root) {
     int ey = a.dy - b.dy, ex = a.dx - b.dx;
     if (ey < 0 || ex < 0) return 0;
     Poly lb = bcol(b, b.dx);
@@ -553,7 +554,9 @@ int divexact_images(const BPoly &a, const BPoly &b, const std::vector<int64_t> &
     std::vector<Poly> vals;
     auto take = [&](int64_t beta, const Poly &av) {
         Poly r;
-        if (!pdivexact(av, beval_y(b, beta, p), r, p) || deg(r) > ex) return false;
+        Poly bv = root ? beval_y(*root, beta, p) : beval_y(b, beta, p);
+        if (root) bv = pmul(bv, bv, p);
+        if (!pdivexact(av, bv, r, p) || deg(r) > ex) return false;
         r.resize((size_t)ex + 1, 0);
         pts.push_back(beta);
         vals.push_back(std::move(r));
@@ -584,9 +587,9 @@ int divexact_images(const BPoly &a, const BPoly &b, const std::vector<int64_t> &
 
 // a / b exactly, from the values of a at the points xs when Z_p has enough of them.
 bool divexact_reusing(const BPoly &a, const BPoly &b, const std::vector<int64_t> &xs, const std::vector<Poly> &ia,
-                      BPoly &q, int64_t p) {
+                      BPoly &q, int64_t p, const BPoly *root = nullptr) {
     if (b.dx > a.dx || b.dy > a.dy) return false;
-    int st = divexact_images(a, b, xs, ia, q, p);
+    int st = divexact_images(a, b, xs, ia, q, p, root);
     return st < 0 ? bdivexact(a, b, q, p) : st == 1;
 }
 
@@ -662,7 +665,7 @@ bool gcd_modular(const BPoly &a, const BPoly &b, BPoly &g, int64_t p, BPoly *qa 
             BPoly q, r;
             if (qa && sq) {
                 BPoly H2 = bmul(H, H, p);
-                if (divexact_reusing(a, H2, xs, ias, q, p)) {
+                if (divexact_reusing(a, H2, xs, ias, q, p, &H)) {
                     g = H;
                     *qa = std::move(q);
                     *sq = true;
