@@ -2,7 +2,8 @@
 // forced (the logarithmic derivatives for any number of local factors, Zassenhaus subsets
 // only, a first precision too low for the linear algebra, candidates at the full precision
 // without the check at a random point), against the default route and FLINT's
-// factorisation of the same polynomial, on random products at primes from 7 to 2^63 - 25.
+// factorisation of the same polynomial, on random products at primes from 7 to 2^63 - 25;
+// and the shift in y against its definition.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,5 +156,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"p2_63", 9223372036854775783LL, 4, 5, 4, 15, true},
                       Case{"many_local", 1000003, 6, 8, 3, 8, false}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+// The shift in y (Taylor's formula where p exceeds the degree in y, Horner's steps below)
+// against the definition: b(x1, y1) = a(x1, y1 + alpha) at random points.
+TEST(ShiftY, AsDefinition) {
+    dztest::Rng g(99);
+    struct S {
+        int64_t p;
+        int dx, dy;
+    };
+    const S shapes[] = {{2, 3, 5},        {3, 4, 3},        {5, 2, 9},          {7, 3, 6},
+                        {7, 5, 5},        {101, 6, 40},     {1000003, 8, 60},   {2147483647LL, 5, 30},
+                        {4611686018427387847LL, 6, 25},     {9223372036854775783LL, 4, 33}};
+    for (const S &sh : shapes) {
+        for (int t = 0; t < 4; t++) {
+            BP a(sh.dx, sh.dy);
+            for (auto &v : a.c) v = g.below(sh.p);
+            int64_t al = g.below(sh.p);
+            BPoly b = dz::bf::bshift_y(to_b(a), al, sh.p);
+            for (int q = 0; q < 4; q++) {
+                int64_t x1 = g.below(sh.p), y1 = g.below(sh.p), y2 = bft::addm(y1, al, sh.p);
+                auto value = [&](const BP &u, int64_t y) {
+                    int64_t v = 0;
+                    for (int j = u.dy; j >= 0; j--) {
+                        int64_t r = 0;
+                        for (int i = u.dx; i >= 0; i--) r = bft::addm(bft::mulm(r, x1, sh.p), u.at(i, j), sh.p);
+                        v = bft::addm(bft::mulm(v, y, sh.p), r, sh.p);
+                    }
+                    return v;
+                };
+                EXPECT_EQ(value(from_b(b), y1), value(a, y2))
+                    << "p " << sh.p << " shape (" << sh.dx << ", " << sh.dy << ") alpha " << al;
+            }
+        }
+    }
+}
 
 } // namespace
