@@ -388,6 +388,25 @@ bool Recombiner::logderivative() {
     std::vector<int64_t> top((size_t)t);
     std::vector<std::vector<int64_t>> rows((size_t)t, std::vector<int64_t>((size_t)r));
     Echelon E(r, p);
+    {
+        // Equations for free: the coefficient of x^(d_i - 1) of F_i, times lc_x(B), summed over
+        // the local factors of a true factor G, is (lc_x(B) / lc_x(G)) times the coefficient of
+        // x^(deg G - 1) of G, a polynomial of degree at most deg_y B. So its coefficients of
+        // y^(dy+1) ... y^(s-1) give t rows, as many as a point, from the lifted rows alone.
+        Poly l = bcol(rest, rest.dx);
+        Reciprocal1 rc = recip1(p);
+        std::vector<int64_t> tr((size_t)s);
+        for (int c = 0; c < r; c++) {
+            int i = left[(size_t)c], di = S.d[(size_t)i];
+            for (int k = 0; k < s; k++) tr[(size_t)k] = S.row(i, k)[di - 1];
+            for (int k = dy + 1; k < s; k++) {
+                CarryAcc acc;
+                for (int j = 0; j < (int)l.size() && j <= k; j++) acc.add(l[(size_t)j], tr[(size_t)(k - j)]);
+                rows[(size_t)(k - dy - 1)][(size_t)c] = acc.reduce((uint64_t)p, rc);
+            }
+        }
+        for (int k = 0; k < t; k++) E.add(rows[(size_t)k]);
+    }
     std::vector<int64_t> xs;
     int ne = p > ((int64_t)1 << 24) ? 1 : 2; // points whose values the degree estimates keep
     est_points.clear();
