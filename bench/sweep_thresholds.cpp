@@ -680,7 +680,6 @@ std::vector<Result> bivar() {
         kept("kBfSeriesBlockSteps", t::kBfSeriesBlockSteps, bf),
         kept("kBfSeriesBlockWords", t::kBfSeriesBlockWords, bf),
         kept("kBfDivPointsMin", t::kBfDivPointsMin, bf),
-        kept("kBfKroneckerMin", t::kBfKroneckerMin, bf),
         fixed("kAutoCubicWords", "(int64_t)1 << 26", "a memory limit, not a crossover"),
         kept("kAutoCubicMinDy", t::kAutoCubicMinDy, "part of the fit below (bench_flint_lift rows)"),
         fixed("kAutoCubicFit0", "-0.914", "a fit of the measured ratio series/cubic over createProblem2 problems"),

@@ -78,8 +78,11 @@ bool bless(const BPoly &a, const BPoly &b);
 BPoly bgcd(const BPoly &a, const BPoly &b, int64_t p);
 // For a primitive in x and y and d != 0 (a derivative of a): a = g * h with g a nonconstant
 // divisor of a that divides d (gcd(a, d) itself where Z_p has too few points, a divisor of it
-// otherwise); false when gcd(a, d) is constant.
-bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p);
+// otherwise); false when gcd(a, d) is constant. With squared, a = g^2 * h when *squared
+// comes back true (h may then be constant), which is tried first. d_is_dx: d is da/dx (its
+// images at points of y are then the derivatives of those of a).
+bool bsplit_gcd(const BPoly &a, const BPoly &d, BPoly &g, BPoly &h, int64_t p, bool *squared = nullptr,
+                bool d_is_dx = false);
 
 // A small deterministic random source (splitmix64) for the evaluation points.
 struct Rand {

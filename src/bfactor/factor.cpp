@@ -57,27 +57,60 @@ int64_t find_point(const BPoly &a, int count, bool exhaustive, Rand &rnd, int64_
 
 bool nonconstant(const BPoly &g) { return g.dx > 0 || g.dy > 0; }
 
-// The squarefree split of a, primitive in x and in y and not constant: pieces whose
-// factors, with multiplicities times mult, make a. False when a piece has no good point.
-bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &out) {
-    int64_t al = find_point(a, 12, false, rnd, p);
-    if (al >= 0) {
-        out.push_back({a, mult, false, al});
-        return true;
-    }
-    BPoly at = btranspose(a);
-    al = find_point(at, 12, false, rnd, p);
-    if (al >= 0) {
-        out.push_back({at, mult, true, al});
-        return true;
-    }
+bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &out);
+
+// a = g * h with g dividing a derivative of a (a = g^2 * h when that divides): the pieces
+// of g and h (1 when they all have good points, 0 when one has none); -1 when both gcds
+// with the derivatives are constant.
+int split_by_gcd(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &out) {
     BPoly ax = bderiv_x(a, p), ay = bderiv_y(a, p);
     for (const BPoly *d : {&ax, &ay}) {
         if (d->zero()) continue;
         BPoly g, h;
-        if (!bsplit_gcd(a, *d, g, h, p)) continue;
-        return split(g, mult, rnd, p, out) && split(h, mult, rnd, p, out);
+        bool squared;
+        if (!bsplit_gcd(a, *d, g, h, p, &squared, d == &ax)) continue;
+        // Usually g = gcd(a, da) divides a twice (a = f^2 k gives g = f): then a = g^2 h', and
+        // h' = a / g^2 is factored instead of a / g, which holds g once more. The division by
+        // g^2 is tried first (its quotient is the smaller), then h / g.
+        BPoly q;
+        if (squared) {
+            if (!split(g, 2 * mult, rnd, p, out)) return 0;
+            return !nonconstant(h) || split(h, mult, rnd, p, out) ? 1 : 0;
+        }
+        if (g.dx <= h.dx && g.dy <= h.dy && bdivexact(h, g, q, p)) {
+            if (!split(g, 2 * mult, rnd, p, out)) return 0;
+            return !nonconstant(q) || split(q, mult, rnd, p, out) ? 1 : 0;
+        }
+        return split(g, mult, rnd, p, out) && split(h, mult, rnd, p, out) ? 1 : 0;
     }
+    return -1;
+}
+
+// The squarefree split of a, primitive in x and in y and not constant: pieces whose
+// factors, with multiplicities times mult, make a. False when a piece has no good point.
+bool split(const BPoly &a, int mult, Rand &rnd, int64_t p, std::vector<Piece> &out) {
+    // A few draws in x, then the gcds with the derivatives (cheap when a is squarefree: the
+    // first good point of the gcd shows a constant image), a few draws in y, then more.
+    BPoly at = btranspose(a);
+    for (int count : {3, 9}) {
+        int64_t al = find_point(a, count, false, rnd, p);
+        if (al >= 0) {
+            out.push_back({a, mult, false, al});
+            return true;
+        }
+        if (count == 3) {
+            int st = split_by_gcd(a, mult, rnd, p, out);
+            if (st >= 0) return st == 1;
+        }
+        al = find_point(at, count, false, rnd, p);
+        if (al >= 0) {
+            out.push_back({at, mult, true, al});
+            return true;
+        }
+    }
+    // Both gcds are constant (or both derivatives vanish).
+    int64_t al;
+    BPoly ax = bderiv_x(a, p), ay = bderiv_y(a, p);
     if (ax.zero() && ay.zero()) {
         // a(x, y) = c(x^p, y^p) = c(x, y)^p over Z_p.
         BPoly c(a.dx / (int)p, a.dy / (int)p);

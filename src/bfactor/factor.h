@@ -25,10 +25,20 @@ struct Phases {
     int lifted_precision = 0;  // the largest precision lifted to
 };
 
+// Choices of the recombination, fixed by default; the tests force each one (the factors are
+// the same whatever they are).
+struct RecombineOptions {
+    int route = 0;           // 0: by the number of local factors; 1: the linear algebra; 2: Zassenhaus
+    int extra = 0;           // the precision lifted to first, above deg_y B + 1 (0: by the route)
+    bool estimates = true;   // candidates first to the degrees their values at points show
+    bool point_check = true; // the values at a random point before the exact product
+};
+
 // The irreducible factors of B, squarefree and primitive in x and y, with lc_x(B)(0) != 0
 // and B(x, 0) squarefree of degree deg_x B, given the monic factors f of B(x, 0). The
 // factors come back primitive, in no particular order and not normalised.
-std::vector<BPoly> recombine(const BPoly &B, const std::vector<Poly> &f, int64_t p, Rand &rnd, Phases &ph);
+std::vector<BPoly> recombine(const BPoly &B, const std::vector<Poly> &f, int64_t p, Rand &rnd, Phases &ph,
+                             const RecombineOptions &opt = RecombineOptions());
 
 } // namespace bf
 } // namespace dz

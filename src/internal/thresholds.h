@@ -278,10 +278,6 @@ constexpr int kBfSeriesBlockWords = 8;
 // bdivexact divides through evaluations at points when (dy(a) - dy(b)) * dy(b) reaches this.
 // sweep: kept: measured with bench_factor_bivar; the sweep makes no bivariate problems yet
 constexpr int kBfDivPointsMin = 64;
-// The truncated products of the recombination take the Kronecker product when both factors
-// have x-degree this or more, rows by rows below.
-// sweep: kept: measured with bench_factor_bivar; the sweep makes no bivariate problems yet
-constexpr int kBfKroneckerMin = 16;
 // The automatic choice of the cubic lifting against the series road (safe/lift.cpp): the
 // workspace beyond which it is not taken (words: 512 MiB), the smallest dy, and the fit of
 // the measured ratio series/cubic, log ratio = c0 + cn log n + cf log dfx + cy log(dy + 1)
@@ -368,5 +364,14 @@ constexpr int kCubicPointGrain = 4;
 constexpr int kCubicColumnGrain = 4;
 // sweep: fixed, not swept: items a thread claims at once, set with the threaded lifting's phases
 constexpr int kCubicInterpRows = 16;
+
+// ---- Bivariate factorisation recombination ----------------------------------------------
+
+// The choice between rows by rows and the Kronecker product in the recombination's
+// products truncated in y: a word of output of a product of the library (polmul64s, about
+// 35-55 ns a word at 10^4 words, measured) costs about as much as this many products of
+// words summed rows by rows (vectorised for p < 2^31, three-word sums above 2^32).
+constexpr int kRecombKroneckerWeightNarrow = 128;
+constexpr int kRecombKroneckerWeight = 48;
 
 }  // namespace dz::thresholds
