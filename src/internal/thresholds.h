@@ -140,5 +140,10 @@ constexpr int kCubicPairGrain = 2;
 constexpr int kCubicPointGrain = 4;
 constexpr int kCubicColumnGrain = 4;
 constexpr int kCubicInterpRows = 16;
+// The per-factor Diophantine solve of the threaded lifting (src/cubic/dioph.cpp): rows of a
+// factor's matrix per item of the solve phase, and the largest matrices (n*dfx*dx words in
+// all) made; larger problems solve with Dionvar.
+constexpr int kCubicSolveRows = 8;
+constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
 
 }  // namespace dz::thresholds
