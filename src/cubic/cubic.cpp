@@ -250,7 +250,8 @@ void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
         sums[i] = add_mod(pv[2 * i - 1], pv[2 * i], S.P);
         diffs[i] = sub_mod(pv[2 * i - 1], pv[2 * i], S.P);
     }
-    const int64_t grain = thresholds::kCubicInterpRows, blocks = (S.m + 1 + grain - 1) / grain;
+    const int64_t grain = run.workers() > 1 ? thresholds::kCubicThreadInterpRows : thresholds::kCubicInterpRows;
+    const int64_t blocks = (S.m + 1 + grain - 1) / grain;
     run.each(blocks, 1, [&](int64_t q, int) {
         const int lo = (int)(q * grain), hi = (int)((q + 1) * grain < S.m + 1 ? (q + 1) * grain : S.m + 1);
         cubic_interp_rows(S, sums, diffs, S.R.interp, lo, hi);

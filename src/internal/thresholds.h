@@ -144,6 +144,16 @@ constexpr int kCubicInterpRows = 16;
 // factor's matrix per item of the solve phase, and the largest matrices (n*dfx*dx words in
 // all) made; larger problems solve with Dionvar.
 constexpr int kCubicSolveRows = 8;
+// Output rows of the interpolation per item in the threaded lifting (smaller items than
+// kCubicInterpRows even out the ends of the phase: 0.91-0.96 of the time with 16 rows, best
+// of five runs of (4, 100, 100), (4, 50, 50) and (8, 20, 20) on 8 threads).
+constexpr int kCubicThreadInterpRows = 4;
+// Estimated products per thread below which an extra thread does not pay, since the team
+// starts its threads from worker 1 during the set-up (kCubicProductsPerThread was set when
+// the calling thread started them one by one, about 0.2 ms for 7): with 2 to 4 threads
+// (8, 10, 10), (2, 50, 50) and (4, 25, 25) (2.7e6, 2.1e6 and 4e6 products) took 0.6-0.65 of
+// the one-thread time, (2, 25, 25) (2.7e5, below kCubicThreadsMinProducts) the same.
+constexpr double kCubicProductsPerThreadTeam = 1.0e6;
 constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
 
 }  // namespace dz::thresholds
