@@ -105,7 +105,7 @@ class PhaseRunner;  // state.h
 // step is certain to be unique (p prime, every image of degree dfx, dx = n*dfx, every
 // cofactor invertible modulo its image), the matrices M_i with u_i = M_i*e, the factors
 // through the runner; returns whether it did (otherwise every step uses Dionvar). Memory:
-// n*dfx*dx words, plus n*(4*n*dfx + 7) for the set-up, owned by the state.
+// n*dfx*dx words, plus n*((n+5)*dfx + 8) for the set-up, owned by the state.
 bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run);
 // U (cleared by the caller) from the step's error ck: the rows of the M_i through the
 // runner when they are set up and ck has degree below dx, else Dionvar (the same words).

@@ -150,9 +150,11 @@ constexpr int kCubicSolveRows = 8;
 constexpr int kCubicThreadInterpRows = 4;
 // Estimated products per thread below which an extra thread does not pay, since the team
 // starts its threads from worker 1 during the set-up (kCubicProductsPerThread was set when
-// the calling thread started them one by one, about 0.2 ms for 7): with 2 to 4 threads
-// (8, 10, 10), (2, 50, 50) and (4, 25, 25) (2.7e6, 2.1e6 and 4e6 products) took 0.6-0.65 of
-// the one-thread time, (2, 25, 25) (2.7e5, below kCubicThreadsMinProducts) the same.
+// the calling thread started them one by one, about 0.2 ms for 7): bench_flint_cubic_threads,
+// three runs against the former limit, (8, 20, 20) asked for 8 threads runs on 8 instead of
+// 6 in 0.93 of the time (3.28-3.50 ms against 3.54-3.78) and (4, 25, 25) on 2 or 3 instead
+// of 1 in 0.9-1.05 of it; a driver gave 0.6-0.65 of one thread at (8, 10, 10) and
+// (2, 50, 50) on 2 threads.
 constexpr double kCubicProductsPerThreadTeam = 1.0e6;
 constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
 
