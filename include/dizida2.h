@@ -372,11 +372,13 @@ DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64
 
 /* HenselLiftCubic on up to `threads` threads: the same words in L, dLx and dLy, the same
  * messages and the same return value, for every input (W: the same size). The work that is
- * independent across the interpolation points, the rows of the interpolation and the
- * column blocks of the shift of A is spread over a team started for the call (at most the
- * cores the caller may run on, and one thread for problems of under about 1 ms); the team
- * and its buffers (about (dx/2 + 1)*2 + threads*max(n, 32*(dy+1)) words) are released
- * before it returns. Out of memory stops the process as everywhere in the library.
+ * independent across the interpolation points, the rows of the interpolation, the factors
+ * of the Diophantine solve (solved one by one through a matrix per factor, see
+ * docs/cubic.md) and the column blocks of the shift of A is spread over a team started for
+ * the call (at most the cores the caller may run on, and one thread for problems of under
+ * about 1 ms); the team and its buffers (about (dx/2 + 1)*2 + threads*max(n, 32*(dy+1))
+ * words, and n*dfx*dx + n*((n+5)*dfx + 8) for the solve's matrices) are released before it
+ * returns. Out of memory stops the process as everywhere in the library.
  * threads <= 1 is HenselLiftCubic itself. */
 DZ_API int HenselLiftCubicThreads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy,
                                   const int64_t *F, int n, int dfx, int64_t *L, uint64_t alpha,

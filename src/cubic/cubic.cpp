@@ -250,7 +250,8 @@ void product_coefficient(CubicState &S, int k, PhaseRunner &run) {
         sums[i] = add_mod(pv[2 * i - 1], pv[2 * i], S.P);
         diffs[i] = sub_mod(pv[2 * i - 1], pv[2 * i], S.P);
     }
-    const int64_t grain = thresholds::kCubicInterpRows, blocks = (S.m + 1 + grain - 1) / grain;
+    const int64_t grain = run.workers() > 1 ? thresholds::kCubicThreadInterpRows : thresholds::kCubicInterpRows;
+    const int64_t blocks = (S.m + 1 + grain - 1) / grain;
     run.each(blocks, 1, [&](int64_t q, int) {
         const int lo = (int)(q * grain), hi = (int)((q + 1) * grain < S.m + 1 ? (q + 1) * grain : S.m + 1);
         cubic_interp_rows(S, sums, diffs, S.R.interp, lo, hi);
@@ -356,6 +357,7 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
         return -1;
     }
     generateGcdexS(S.R.normF, n, S.dfx, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P);
+    if (run.workers() > 1) cubic_solve_matrix_setup(S, run); // the threaded lifting's solve
     setup_shift(S, run);
     setup_error_rows(S, run);
     return 0;
@@ -401,8 +403,7 @@ StepResult cubic_step(CubicState &S, int k, PhaseRunner &run) {
         return StepResult::fail;
     }
     clear(S.R.U, (int64_t)S.n * (S.dfx + 1));
-    int64_t counter = 0;
-    if (!zero) Dionvar(S.R.normF, S.n, S.dfx, ck, S.dx, S.R.Q, S.R.S, S.dS, S.R.scratch, S.R.U, P, &counter);
+    if (!zero) cubic_solve(S, run); // Dionvar, or per factor on the team (dioph.cpp)
     // A row beyond what the factor blocks hold means that the input does not lift.
     if (k > 2 * S.dy) {
         message("Error: the lifting needs row %d, beyond the room of the factors\n", k);
@@ -423,6 +424,8 @@ int cubic_end(CubicState &S, CubicStats *stats) {
         stats->seriesUsed = S.npts * S.ts;
         for (int64_t j = 0; j < S.npts; j++) stats->seriesUsed += S.cursors[j] - S.slice_start(j);
         stats->dz = S.dz;
+        stats->factorSolves = S.factorSolves;
+        stats->dionvarSolves = S.dionvarSolves;
     }
     if (S.sumDeg != S.dz) {
         message("Error: sum of degrees not equal to %d\n", S.dz);
@@ -457,6 +460,7 @@ int cubic_lift(CubicState &S, PhaseRunner &run, CubicStats *stats) {
         if (r == StepResult::fail) return -1;
         if (r == StepResult::stop) break;
     }
+    run.release(); // the finishing runs on this thread: the team may leave meanwhile
     return cubic_end(S, stats);
 }
 

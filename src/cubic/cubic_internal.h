@@ -85,6 +85,7 @@ struct CubicStats {
     int64_t seriesWords = 0;
     int64_t seriesUsed = 0;
     int dz = 0;
+    int64_t factorSolves = 0, dionvarSolves = 0; // steps solved per factor (dioph.cpp), by Dionvar
 };
 
 // HenselLiftCubic, reporting its use of the series area into *stats (may be null).
@@ -96,6 +97,19 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
 // additions on AVX2 when the processor has it. W: 32*(dy+1) words when dx >= 32 (null: the
 // columns are shifted in place).
 void cubic_shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p);
+
+struct CubicState;  // state.h
+class PhaseRunner;  // state.h
+
+// The per-factor Diophantine solve (dioph.cpp). The set-up makes, when the solution of a
+// step is certain to be unique (p prime, every image of degree dfx, dx = n*dfx, every
+// cofactor invertible modulo its image), the matrices M_i with u_i = M_i*e, the factors
+// through the runner; returns whether it did (otherwise every step uses Dionvar). Memory:
+// n*dfx*dx words, plus n*((n+5)*dfx + 8) for the set-up, owned by the state.
+bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run);
+// U (cleared by the caller) from the step's error ck: the rows of the M_i through the
+// runner when they are set up and ck has degree below dx, else Dionvar (the same words).
+void cubic_solve(CubicState &S, PhaseRunner &run);
 
 // HenselLiftCubicThreads with its choice of team size exposed: with chooseTeam (the exported
 // routine) the team is limited by the size of the problem and the usable cores; without,

@@ -21,6 +21,8 @@ class PhaseRunner {
   public:
     explicit PhaseRunner(ThreadTeam *team = nullptr) : team_(team) {}
     int workers() const;
+    // No more phases that need the team: its threads may leave (the rest runs serially).
+    void release();
     template <class Fn>
     void each(int64_t count, int64_t grain, Fn &&fn) {
         if (team_ == nullptr) {
@@ -83,10 +85,17 @@ struct CubicState {
     int64_t *sums = nullptr, *diffs = nullptr, *workerArea = nullptr;
     int64_t workerWords = 0;
 
+    // Owned, only in the threaded lifting when the per-factor solve applies (dioph.cpp): for
+    // every factor i the dfx by dx matrix M_i (row r of x^k*C_i mod f_i over k) at
+    // i*dfx*dx, then the set-up's scratch. Null: every step solves with Dionvar.
+    int64_t *solveMatrix = nullptr;
+    Buffer<int64_t> solveMem;
+
     int sumDeg = 0;        // sum of the factors' y-degrees
     bool complete = false; // the leaves are final and the trees hold whole products
     int64_t lck = 0;       // lc_k of the current step
     int pvStep = -1;       // the step whose root coefficients pointValues already holds
+    int64_t factorSolves = 0, dionvarSolves = 0; // steps solved per factor, by Dionvar
 
     CubicState() = default;
     CubicState(const CubicState &) = delete;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <new>
+#include <exception>
 #include <system_error>
 
 #include "cubic/state.h"
@@ -42,46 +43,79 @@ inline uint64_t generation_of(uint64_t c) { return c >> 48; }
 
 } // namespace
 
+// The calling thread starts worker 1 only; worker 1 starts the others before it serves, so
+// that the calling thread goes on with the lifting's set-up while they start (a thread
+// start takes some 30 µs on a virtual machine). A worker that never starts leaves its range
+// to the others.
 ThreadTeam::ThreadTeam(int threads, bool spin) : spin_(spin) {
     if (threads < 1) threads = 1;
     try {
-        threads_.reserve((size_t)threads);
+        threads_.resize((size_t)threads - 1); // not joinable until started
+        ranges_.reset(new Range[(size_t)threads]); // before the threads start: they read it
     } catch (const std::bad_alloc &) {
         fatal("out of memory");
     }
-    for (int w = 1; w < threads; w++) {
-        try {
-            threads_.emplace_back([this, w] { serve(w); });
-        } catch (const std::system_error &) {
-            break; // run with the threads that started
-        }
+    size_ = threads;
+    if (threads == 1) return;
+    try {
+        threads_[0] = std::thread([this, threads] {
+            for (int w = 2; w < threads && !quit_.load(std::memory_order_acquire); w++) {
+                try {
+                    threads_[(size_t)w - 1] = std::thread([this, w] { serve(w); });
+                } catch (const std::exception &) {
+                    break; // run with the threads that started
+                }
+            }
+            serve(1);
+        });
+    } catch (const std::system_error &) {
+        size_ = 1; // the calling thread alone
     }
-    size_ = 1 + (int)threads_.size();
 }
 
 ThreadTeam::~ThreadTeam() {
     quit_.store(true, std::memory_order_release);
-    for (std::thread &t : threads_) t.join();
+    if (threads_.empty() || !threads_[0].joinable()) return;
+    threads_[0].join(); // worker 1 has started all the others it started
+    for (size_t i = 1; i < threads_.size(); i++)
+        if (threads_[i].joinable()) threads_[i].join();
 }
 
-// Claims and runs items of phase `generation` until none is left (or the phase is over).
-// The job is read only after a successful claim: its phase cannot end before the claimed
-// items are done, so its slot is not being rewritten.
-void ThreadTeam::work(uint64_t generation, int worker) {
-    uint64_t c = claim_.load(std::memory_order_acquire);
+void ThreadTeam::release() {
+    quit_.store(true, std::memory_order_release);
+    released_ = true;
+}
+
+// Claims and runs items of range r in phase `generation` until none is left there; false
+// when the phase is over (its range words already belong to a later one). The job is read
+// only after a successful claim: its phase cannot end before the claimed items are done, so
+// its slot is not being rewritten.
+bool ThreadTeam::work_range(uint64_t generation, int r, int worker, uint64_t grain, int64_t &ran) {
+    std::atomic<uint64_t> &word = ranges_[r].claim;
+    uint64_t c = word.load(std::memory_order_acquire);
     for (;;) {
-        if (generation_of(c) != generation) return;
-        const uint64_t count = (c >> kItemBits) & kItemMask, next = c & kItemMask;
-        const uint64_t grain = (c >> kGrainShift) & kGrainMask;
-        if (next >= count) return;
-        const uint64_t take = count - next < grain ? count - next : grain;
-        if (!claim_.compare_exchange_weak(c, c + take, std::memory_order_acq_rel, std::memory_order_acquire))
-            continue;
+        if (generation_of(c) != generation) return false;
+        const uint64_t end = (c >> kItemBits) & kItemMask, next = c & kItemMask;
+        if (next >= end) return true;
+        const uint64_t take = end - next < grain ? end - next : grain;
+        if (!word.compare_exchange_weak(c, c + take, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
         const Job &j = jobs_[generation & 1];
         for (uint64_t i = next; i < next + take; i++) j.fn(j.ctx, (int64_t)i, worker);
-        done_.fetch_add((int64_t)take, std::memory_order_acq_rel);
-        c = claim_.load(std::memory_order_acquire);
+        ran += (int64_t)take;
+        c = word.load(std::memory_order_acquire);
     }
+}
+
+// The worker's own range first, then the others in turn. The items it ran are counted
+// into done_ once, at the end (one update of the shared word per worker and phase; the
+// phase cannot end before, since its count includes them).
+void ThreadTeam::work(uint64_t generation, int worker, uint64_t grain) {
+    int64_t ran = 0;
+    for (int i = 0; i < size_; i++) {
+        const int r = worker + i < size_ ? worker + i : worker + i - size_;
+        if (!work_range(generation, r, worker, grain, ran)) break;
+    }
+    if (ran > 0) done_.fetch_add(ran, std::memory_order_acq_rel);
 }
 
 void ThreadTeam::serve(int worker) {
@@ -90,19 +124,19 @@ void ThreadTeam::serve(int worker) {
         uint64_t c = 0;
         wait_until(
             [&] {
-                c = claim_.load(std::memory_order_acquire);
+                c = phase_.load(std::memory_order_acquire);
                 return generation_of(c) != seen || quit_.load(std::memory_order_acquire);
             },
             spin_);
         if (quit_.load(std::memory_order_acquire)) return;
         seen = generation_of(c);
-        work(seen, worker);
+        work(seen, worker, c & kItemMask);
     }
 }
 
 void ThreadTeam::run(int64_t count, int64_t grain, void (*fn)(void *, int64_t, int), void *ctx) {
     if (count <= 0) return;
-    if (size_ == 1 || count == 1 || (uint64_t)count > kItemMask) {
+    if (size_ == 1 || released_ || count == 1 || (uint64_t)count > kItemMask) {
         for (int64_t i = 0; i < count; i++) fn(ctx, i, 0);
         return;
     }
@@ -111,19 +145,27 @@ void ThreadTeam::run(int64_t count, int64_t grain, void (*fn)(void *, int64_t, i
     Job &j = jobs_[generation_ & 1];
     j.fn = fn;
     j.ctx = ctx;
-    // At least the grain asked for, and about four claims per thread: every claim is an
-    // atomic update of one shared word.
+    // At least the grain asked for, and about four claims per range: every claim is an
+    // atomic update of a shared word.
     int64_t want = count / (4 * (int64_t)size_);
     if (want < grain) want = grain;
-    const uint64_t g = want < 1 ? 1 : want > (int64_t)kGrainMask ? kGrainMask : (uint64_t)want;
+    const uint64_t g = want < 1 ? 1 : (uint64_t)want;
     done_.store(0, std::memory_order_relaxed);
-    claim_.store((generation_ << kGenShift) | (g << kGrainShift) | ((uint64_t)count << kItemBits),
-                 std::memory_order_release);
-    work(generation_, 0);
+    const uint64_t gen = generation_ << kGenShift;
+    for (int r = 0; r < size_; r++) {
+        const uint64_t lo = (uint64_t)(count * r / size_), hi = (uint64_t)(count * (r + 1) / size_);
+        ranges_[r].claim.store(gen | (hi << kItemBits) | lo, std::memory_order_relaxed);
+    }
+    phase_.store(gen | (g < kItemMask ? g : kItemMask), std::memory_order_release);
+    work(generation_, 0, g);
     wait_until([&] { return done_.load(std::memory_order_acquire) == count; }, spin_);
 }
 
 int PhaseRunner::workers() const { return team_ ? team_->size() : 1; }
+
+void PhaseRunner::release() {
+    if (team_) team_->release();
+}
 
 void PhaseRunner::run_on_team(int64_t count, int64_t grain, void (*fn)(void *, int64_t, int), void *ctx) {
     team_->run(count, grain, fn, ctx);

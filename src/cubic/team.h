@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,12 @@ class ThreadTeam {
     ThreadTeam(const ThreadTeam &) = delete;
     ThreadTeam &operator=(const ThreadTeam &) = delete;
 
+    // Workers in all (those that the system refused to start included: their items go to
+    // the others).
     int size() const { return size_; }
+    // No more phases: lets the workers leave while the calling thread goes on (the
+    // destructor joins them); a phase after it runs on the calling thread alone.
+    void release();
     // Runs fn(ctx, item, worker) for every item of 0 .. count-1 across the team, taking
     // `grain` consecutive items at a time; returns when all are done (their writes visible).
     // The calling thread takes items too and never waits for a worker that has not begun:
@@ -38,12 +44,23 @@ class ThreadTeam {
         void (*fn)(void *, int64_t, int) = nullptr;
         void *ctx = nullptr;
     };
-    // The claim word: generation (16 bits, wrapping) | grain (12 bits) | count (18 bits) |
-    // next item (18 bits). Phases of more items run on the calling thread alone.
-    static constexpr int kItemBits = 18, kGrainShift = 2 * kItemBits, kGenShift = 48;
-    static constexpr uint64_t kItemMask = ((uint64_t)1 << kItemBits) - 1, kGrainMask = 4095;
+    // The items of a phase are cut into one range per worker, the same cut for the same
+    // count: worker w takes the items of range w first, then those left in the others.
+    // Phases that repeat every step (the same points, the same rows) thus mostly run on the
+    // thread that ran them the step before, whose cache holds their words, while a worker
+    // that is late loses its items to the others. A range's claim word: generation (16
+    // bits, wrapping) | end (24 bits) | next item (24 bits). Phases of more items run on
+    // the calling thread alone.
+    static constexpr int kItemBits = 24, kGenShift = 48;
+    static constexpr uint64_t kItemMask = ((uint64_t)1 << kItemBits) - 1;
+    struct alignas(64) Range {
+        std::atomic<uint64_t> claim{0};
+    };
 
-    void work(uint64_t generation, int worker);
+    // Runs what is left of range r, adding the items run to `ran`; returns false once the
+    // phase is over.
+    bool work_range(uint64_t generation, int r, int worker, uint64_t grain, int64_t &ran);
+    void work(uint64_t generation, int worker, uint64_t grain);
     void serve(int worker);
 
     int size_ = 1;
@@ -51,9 +68,11 @@ class ThreadTeam {
     uint64_t generation_ = 0; // of the last phase; the calling thread's own
     Job jobs_[2];
     std::vector<std::thread> threads_;
-    alignas(64) std::atomic<uint64_t> claim_{0};
+    std::unique_ptr<Range[]> ranges_; // size_ of them
+    alignas(64) std::atomic<uint64_t> phase_{0}; // generation | grain (the workers' signal)
     alignas(64) std::atomic<int64_t> done_{0};
     std::atomic<bool> quit_{false};
+    bool released_ = false; // the calling thread's own
 };
 
 } // namespace dz

@@ -45,7 +45,7 @@ int usable_cores() {
 }
 
 // The threads that pay for a problem: one below about 1 ms of work, never so many that a
-// thread gets fewer than a few points or about 3 ms of work, nor more than the usable cores. Without chooseTeam,
+// thread gets fewer than a few points or about 1 ms of work, nor more than the usable cores. Without chooseTeam,
 // exactly the threads asked for.
 int threads_for(int threads, int n, int dx, int dy, int64_t dfx, bool chooseTeam) {
     if (threads <= 1 || n < 2 || dy < 0 || dfx < 0) return 1;
@@ -59,7 +59,7 @@ int threads_for(int threads, int n, int dx, int dy, int64_t dfx, bool chooseTeam
     int t = threads;
     const int byPoints = (int)(pts / thresholds::kCubicPointsPerThread);
     if (t > byPoints) t = byPoints;
-    const double byWork = products / thresholds::kCubicProductsPerThread;
+    const double byWork = products / thresholds::kCubicProductsPerThreadTeam;
     if (t > byWork) t = byWork < 1 ? 1 : (int)byWork;
     const int c = usable_cores();
     if (t > c) t = c;

@@ -364,6 +364,23 @@ constexpr int kCubicPointGrain = 4;
 constexpr int kCubicColumnGrain = 4;
 // sweep: fixed, not swept: items a thread claims at once, set with the threaded lifting's phases
 constexpr int kCubicInterpRows = 16;
+// The per-factor Diophantine solve of the threaded lifting (src/cubic/dioph.cpp): rows of a
+// factor's matrix per item of the solve phase, and the largest matrices (n*dfx*dx words in
+// all) made; larger problems solve with Dionvar.
+constexpr int kCubicSolveRows = 8;
+// Output rows of the interpolation per item in the threaded lifting (smaller items than
+// kCubicInterpRows even out the ends of the phase: 0.91-0.96 of the time with 16 rows, best
+// of five runs of (4, 100, 100), (4, 50, 50) and (8, 20, 20) on 8 threads).
+constexpr int kCubicThreadInterpRows = 4;
+// Estimated products per thread below which an extra thread does not pay, since the team
+// starts its threads from worker 1 during the set-up (kCubicProductsPerThread was set when
+// the calling thread started them one by one, about 0.2 ms for 7): bench_flint_cubic_threads,
+// three runs against the former limit, (8, 20, 20) asked for 8 threads runs on 8 instead of
+// 6 in 0.93 of the time (3.28-3.50 ms against 3.54-3.78) and (4, 25, 25) on 2 or 3 instead
+// of 1 in 0.9-1.05 of it; a driver gave 0.6-0.65 of one thread at (8, 10, 10) and
+// (2, 50, 50) on 2 threads.
+constexpr double kCubicProductsPerThreadTeam = 1.0e6;
+constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
 
 // ---- Bivariate factorisation recombination ----------------------------------------------
 
