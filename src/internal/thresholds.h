@@ -141,4 +141,13 @@ constexpr int kCubicPointGrain = 4;
 constexpr int kCubicColumnGrain = 4;
 constexpr int kCubicInterpRows = 16;
 
+// ---- Bivariate factorisation lifting ------------------------------------------------------
+
+// SeriesLift's route 0 takes the evaluation at points (route 3) when its estimated products,
+// n ((r - 1) s^2 / 2 + 2 n s), times kPointsCostRatio are fewer than the chain's
+// s^2 (n^2 - sum d_i^2) / 4, and its series at the points, (2r - 1) s n words, are at most
+// kPointsMaxWords.
+constexpr double kPointsCostRatio = 1.0;
+constexpr double kPointsMaxWords = 16.0 * 1024 * 1024;
+
 }  // namespace dz::thresholds

@@ -1,0 +1,420 @@
+// lift_points.cpp: route 3 of SeriesLift, the lifting by evaluation at points. At N = n
+// distinct points x_t the factors are kept as series V_{i,t}(y) = F_i(x_t, y) together with
+// their prefix products. At step k the coefficient k of the product with the (unknown)
+// coefficient k of every factor left out is R_k, a polynomial of degree < n in x (the factors
+// are monic); its values at the points give the error e_k = [y^k](B / lc_x(B)) - R_k, and one
+// table maps them to the corrections u_i = (e_k * C_i) mod f_i, C_i the inverse of the product
+// of the other images modulo f_i. The corrections are written as row k of the factors,
+// evaluated at the points, and coefficient k of the prefix products is completed with the
+// terms that were left out. The sums of products are reduced once each; for p < 2^31 they are
+// word sums over the points, which the compiler vectorises (chosen at run time for AVX2).
+#include <algorithm>
+
+#include "bfactor/lift.h"
+#include "dizida2.h"
+#include "internal/kernels.h"
+#include "internal/thresholds.h"
+
+namespace dz {
+namespace bf {
+
+namespace {
+
+// acc[t] += a[t] * b[t] for residues below 2^31: products below 2^62 in one word; a sum that
+// reaches 2^63 loses C (the largest multiple of p not above 2^63), unless no sum can.
+template <bool Fold>
+inline void mac_rows(uint64_t *acc, const int64_t *a, const int64_t *b, int n, uint64_t C) {
+    for (int t = 0; t < n; t++) {
+        uint64_t v = acc[t] + (uint64_t)(uint32_t)a[t] * (uint64_t)(uint32_t)b[t];
+        if (Fold) v -= ((uint64_t)0 - (v >> 63)) & C;
+        acc[t] = v;
+    }
+}
+
+// acc[t] += a * b[t], the same bounds.
+template <bool Fold>
+inline void mac_scalar(uint64_t *acc, uint64_t a, const int64_t *b, int n, uint64_t C) {
+    for (int t = 0; t < n; t++) {
+        uint64_t v = acc[t] + (uint64_t)(uint32_t)a * (uint64_t)(uint32_t)b[t];
+        if (Fold) v -= ((uint64_t)0 - (v >> 63)) & C;
+        acc[t] = v;
+    }
+}
+
+// acc[t] = sum_{m=1}^{k-1} P[m][t] * V[k-m][t] (rows of N words), t < N.
+template <bool Fold>
+inline void conv_impl(uint64_t *acc, const int64_t *P, const int64_t *V, int k, int N, uint64_t C) {
+    std::fill(acc, acc + N, 0);
+    for (int m = 1; m < k; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, N, C);
+}
+
+// acc[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len.
+template <bool Fold>
+inline void comb_impl(uint64_t *acc, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len,
+                      uint64_t C) {
+    std::fill(acc, acc + len, 0);
+    for (int j = 0; j < cnt; j++) {
+        const uint64_t a = (uint64_t)c[(size_t)j * (size_t)cs];
+        if (a) mac_scalar<Fold>(acc, a, rows + (size_t)j * (size_t)rs, len, C);
+    }
+}
+
+void conv_plain(bool fold, uint64_t *acc, const int64_t *P, const int64_t *V, int k, int N, uint64_t C) {
+    if (fold)
+        conv_impl<true>(acc, P, V, k, N, C);
+    else
+        conv_impl<false>(acc, P, V, k, N, C);
+}
+
+__attribute__((target("avx2"))) void conv_avx2(bool fold, uint64_t *acc, const int64_t *P, const int64_t *V, int k,
+                                               int N, uint64_t C) {
+    if (fold)
+        conv_impl<true>(acc, P, V, k, N, C);
+    else
+        conv_impl<false>(acc, P, V, k, N, C);
+}
+
+void comb_plain(bool fold, uint64_t *acc, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len,
+                uint64_t C) {
+    if (fold)
+        comb_impl<true>(acc, c, cs, cnt, rows, rs, len, C);
+    else
+        comb_impl<false>(acc, c, cs, cnt, rows, rs, len, C);
+}
+
+__attribute__((target("avx2"))) void comb_avx2(bool fold, uint64_t *acc, const int64_t *c, int cs, int cnt,
+                                               const int64_t *rows, int rs, int len, uint64_t C) {
+    if (fold)
+        comb_impl<true>(acc, c, cs, cnt, rows, rs, len, C);
+    else
+        comb_impl<false>(acc, c, cs, cnt, rows, rs, len, C);
+}
+
+// The sums of products of the route, reduced once each: word sums over the points for
+// p < 2^31 (folded only when `terms` products could reach 2^63), three-word sums otherwise.
+struct Sums {
+    int64_t p;
+    Reciprocal1 rc;
+    bool narrow, avx2;
+    uint64_t C;
+    std::vector<uint64_t> a;
+    std::vector<CarryAcc> w;
+
+    explicit Sums(int64_t p_) : p(p_), rc(recip1(p_)), narrow(p_ < ((int64_t)1 << 31)) {
+        avx2 = __builtin_cpu_supports("avx2");
+        C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
+    }
+    bool fold(int64_t terms) const {
+        const uint64_t m = (uint64_t)(p - 1) * (uint64_t)(p - 1);
+        return (u128)(uint64_t)std::max<int64_t>(terms, 1) * m >= ((u128)1 << 63);
+    }
+    // S[t] = sum_{m=1}^{k-1} P[m][t] * V[k-m][t], t < N.
+    void conv(int64_t *S, const int64_t *P, const int64_t *V, int k, int N) {
+        if (narrow) {
+            a.resize((size_t)N);
+            (avx2 ? conv_avx2 : conv_plain)(fold(k), a.data(), P, V, k, N, C);
+            for (int t = 0; t < N; t++) S[t] = rec_reduce64(a[(size_t)t], rc);
+            return;
+        }
+        for (int t = 0; t < N; t++) {
+            CarryAcc s;
+            for (int m = 1; m < k; m++) s.add(P[(size_t)m * (size_t)N + (size_t)t], V[(size_t)(k - m) * (size_t)N + (size_t)t]);
+            S[t] = s.reduce((uint64_t)p, rc);
+        }
+    }
+    // out[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len.
+    void comb(int64_t *out, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len) {
+        if (narrow) {
+            a.resize((size_t)len);
+            (avx2 ? comb_avx2 : comb_plain)(fold(cnt), a.data(), c, cs, cnt, rows, rs, len, C);
+            for (int t = 0; t < len; t++) out[t] = rec_reduce64(a[(size_t)t], rc);
+            return;
+        }
+        w.assign((size_t)len, CarryAcc());
+        for (int j = 0; j < cnt; j++) {
+            const int64_t x = c[(size_t)j * (size_t)cs];
+            if (!x) continue;
+            const int64_t *rw = rows + (size_t)j * (size_t)rs;
+            for (int t = 0; t < len; t++) w[(size_t)t].add(x, rw[t]);
+        }
+        for (int t = 0; t < len; t++) out[t] = w[(size_t)t].reduce((uint64_t)p, rc);
+    }
+};
+
+// The inverses of the nonzero entries of v in place (zeros stay), one inversion in all.
+void batch_inverse(std::vector<int64_t> &v, int64_t p) {
+    Reciprocal1 rc = recip1(p);
+    std::vector<int64_t> pre(v.size() + 1, 1);
+    for (size_t i = 0; i < v.size(); i++) pre[i + 1] = v[i] ? mulrec(pre[i], v[i], rc) : pre[i];
+    int64_t inv = modinv64s(pre[v.size()], p);
+    for (size_t i = v.size(); i-- > 0;) {
+        if (!v[i]) continue;
+        int64_t vi = mulrec(inv, pre[i], rc);
+        inv = mulrec(inv, v[i], rc);
+        v[i] = vi;
+    }
+}
+
+// The quotient of a (degree da >= 1) by x - c, da words (synthetic division), and a(c).
+int64_t synthetic(const int64_t *a, int da, int64_t c, int64_t *q, const Reciprocal1 &rc, int64_t p) {
+    int64_t acc = a[da];
+    for (int i = da - 1; i >= 0; i--) {
+        q[i] = acc;
+        acc = add_mod(a[i], mulrec(acc, c, rc), p);
+    }
+    return acc;
+}
+
+// The inverse of the product of the images other than f (prod / f) modulo f; empty when f
+// is not coprime to them.
+Poly cofactor_inverse(const Poly &prod, const Poly &f, int64_t p) {
+    Poly cof, c;
+    pdivexact(prod, f, cof, p);
+    c = prem(cof, f, p);
+    if (c.empty()) return {};
+    Poly g(f.size()), s(f.size()), w((size_t)(deg(c) + 2 * deg(f) + 3));
+    int ds = polmodinv64s(c.data(), f.data(), deg(c), deg(f), g.data(), s.data(), w.data(), p);
+    if (ds < 0 || (ds == 0 && s[0] == 0)) return {};
+    s.resize((size_t)ds + 1);
+    return s;
+}
+
+} // namespace
+
+bool SeriesLift::points_available() const { return r >= 2 && p > n && (p & 1); }
+
+bool SeriesLift::points_pay(int s) const {
+    if (!points_available()) return false;
+    int64_t sq = 0;
+    for (int j = 0; j < r; j++) sq += (int64_t)d[(size_t)j] * d[(size_t)j];
+    const double S = s, chain = S * S * (double)((int64_t)n * n - sq) / 4;
+    const double pts_cost = (double)n * ((r - 1) * S * S / 2 + 2.0 * n * S);
+    const double words = (double)(2 * r - 1) * S * n;
+    return words <= thresholds::kPointsMaxWords && pts_cost * thresholds::kPointsCostRatio < chain;
+}
+
+namespace {
+
+// u(x_t) at the points of q (u of d words, d <= n): the even and odd parts at a_j^2, then
+// E +- a_j O at a_j and -a_j, and u(0) at the last point when N is odd.
+void eval_points(const SeriesLift::Points &q, Sums &sm, const int64_t *u, int d, int64_t *out, int64_t *E, int64_t *O) {
+    const int h = q.h;
+    sm.comb(E, u, 2, (d + 1) / 2, q.s2.data(), h, h);
+    sm.comb(O, u + 1, 2, d / 2, q.s2.data(), h, h);
+    for (int j = 0; j < h; j++) {
+        const int64_t ao = mulrec(O[j], (int64_t)(j + 1), sm.rc);
+        out[j] = add_mod(E[j], ao, sm.p);
+        out[h + j] = sub_mod(E[j], ao, sm.p);
+    }
+    if (q.N > 2 * h) out[2 * h] = d > 0 ? u[0] : 0;
+}
+
+// Row t of the table (n words, factor j at off[j]): the coefficients of (L_t * C_j) mod f_j,
+// L_t = Z / ((x - x_t) Z'(x_t)) the Lagrange polynomial of x_t. With D_j = (Z * C_j) mod f_j
+// this is g * (qD + lambda * qf), g = 1 / Z'(x_t), qD and qf the quotients of D_j and f_j by
+// x - x_t and lambda = -D_j(x_t) / f_j(x_t): (x - x_t) times it is D_j modulo f_j. Where
+// f_j(x_t) = 0, from L_t itself. inv: 1 / Z'(x_t) at t, 1 / f_j(x_t) (0 if none) at (j + 1) N + t.
+void fill_table(SeriesLift::Points &q, int n, const std::vector<int64_t> &x, const Poly &Z, const std::vector<Poly> &f,
+                const std::vector<Poly> &C, const std::vector<int64_t> &inv, int64_t p) {
+    Reciprocal1 rc = recip1(p);
+    const int N = q.N, r = (int)f.size();
+    Poly qf((size_t)n + 1), qD((size_t)n + 1), zt((size_t)N);
+    std::vector<Poly> D((size_t)r);
+    for (int j = 0; j < r; j++) {
+        D[(size_t)j] = prem(pmul(prem(Z, f[(size_t)j], p), C[(size_t)j], p), f[(size_t)j], p);
+        D[(size_t)j].resize((size_t)deg(f[(size_t)j]), 0);
+    }
+    for (int t = 0; t < N; t++) {
+        const int64_t g = inv[(size_t)t], xt = x[(size_t)t];
+        for (int j = 0; j < r; j++) {
+            const int dj = deg(f[(size_t)j]);
+            int64_t *out = q.WT.data() + (size_t)t * (size_t)n + (size_t)q.off[(size_t)j];
+            const int64_t fi = inv[(size_t)(j + 1) * (size_t)N + (size_t)t];
+            if (fi == 0) {
+                synthetic(Z.data(), N, xt, zt.data(), rc, p);
+                Poly L(zt.begin(), zt.end());
+                trim(L);
+                L = prem(pmul(prem(L, f[(size_t)j], p), C[(size_t)j], p), f[(size_t)j], p);
+                for (int c = 0; c < dj; c++) out[c] = c < (int)L.size() ? mulrec(L[(size_t)c], g, rc) : 0;
+                continue;
+            }
+            synthetic(f[(size_t)j].data(), dj, xt, qf.data(), rc, p);
+            const int64_t Dv = synthetic(D[(size_t)j].data(), dj - 1, xt, qD.data(), rc, p);
+            const int64_t lam = neg_mod(mulrec(Dv, fi, rc), p);
+            for (int c = 0; c < dj; c++) {
+                const int64_t w = add_mod(c + 1 < dj ? qD[(size_t)c] : 0, mulrec(lam, qf[(size_t)c], rc), p);
+                out[c] = mulrec(g, w, rc);
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool SeriesLift::points_init() {
+    Points &q = pts;
+    q = Points();
+    const int N = n;
+    q.N = N;
+    q.h = N / 2;
+    q.half = (n + 1) / 2;
+    Reciprocal1 rc = recip1(p);
+    std::vector<int64_t> x((size_t)N);
+    for (int j = 0; j < q.h; j++) {
+        x[(size_t)j] = j + 1;
+        x[(size_t)(q.h + j)] = p - (j + 1);
+    }
+    if (N > 2 * q.h) x[(size_t)N - 1] = 0;
+    q.s2.assign((size_t)q.half * (size_t)q.h, 1);
+    for (int c = 1; c < q.half; c++)
+        for (int j = 0; j < q.h; j++) {
+            const int64_t a2 = mulrec(j + 1, j + 1, rc);
+            q.s2[(size_t)c * (size_t)q.h + (size_t)j] = mulrec(q.s2[(size_t)(c - 1) * (size_t)q.h + (size_t)j], a2, rc);
+        }
+    // Z = prod (x - x_t); 1 / Z'(x_t) and 1 / f_j(x_t).
+    Poly Z = {1};
+    for (int t = 0; t < N; t++) Z = pmul(Z, Poly{neg_mod(x[(size_t)t], p), 1}, p);
+    std::vector<int64_t> inv((size_t)N * (size_t)(r + 1));
+    for (int t = 0; t < N; t++) {
+        int64_t v = 1;
+        for (int s = 0; s < N; s++)
+            if (s != t) v = mulrec(v, sub_mod(x[(size_t)t], x[(size_t)s], p), rc);
+        inv[(size_t)t] = v;
+    }
+    std::vector<Poly> f((size_t)r), C((size_t)r);
+    Poly prod = {1};
+    for (int j = 0; j < r; j++) {
+        f[(size_t)j].assign(row(j, 0), row(j, 0) + d[(size_t)j] + 1);
+        prod = pmul(prod, f[(size_t)j], p);
+    }
+    for (int j = 0; j < r; j++) {
+        C[(size_t)j] = cofactor_inverse(prod, f[(size_t)j], p);
+        if (C[(size_t)j].empty()) return false;
+        for (int t = 0; t < N; t++) inv[(size_t)(j + 1) * (size_t)N + (size_t)t] = peval(f[(size_t)j], x[(size_t)t], p);
+    }
+    batch_inverse(inv, p);
+    q.off.assign((size_t)r + 1, 0);
+    for (int j = 0; j < r; j++) q.off[(size_t)j + 1] = q.off[(size_t)j] + d[(size_t)j];
+    q.WT.assign((size_t)N * (size_t)n, 0);
+    fill_table(q, n, x, Z, f, C, inv, p);
+    points_state();
+    return true;
+}
+
+// V and P at the points for the rows below sigma, and the companions of their rows 0.
+void SeriesLift::points_state() {
+    Points &q = pts;
+    Sums sm(p);
+    const int N = q.N, s = sigma;
+    std::vector<int64_t> E((size_t)q.h), O((size_t)q.h), S((size_t)N);
+    q.V.assign((size_t)r, {});
+    q.P.assign((size_t)r - 1, {});
+    for (int j = 0; j < r; j++) {
+        q.V[(size_t)j].assign((size_t)s * (size_t)N, 0);
+        for (int m = 0; m < s; m++)
+            eval_points(q, sm, row(j, m), d[(size_t)j] + 1, q.V[(size_t)j].data() + (size_t)m * (size_t)N, E.data(),
+                        O.data());
+    }
+    q.P[0] = q.V[0];
+    for (int i = 1; i + 1 < r; i++) {
+        const int64_t *A = q.P[(size_t)i - 1].data(), *Vi = q.V[(size_t)i].data();
+        auto &Pi = q.P[(size_t)i];
+        Pi.assign((size_t)s * (size_t)N, 0);
+        for (int t = 0; t < N; t++) Pi[(size_t)t] = mulrec(A[t], Vi[t], sm.rc);
+        for (int m = 1; m < s; m++) {
+            sm.conv(S.data(), A, Vi, m, N);
+            const size_t o = (size_t)m * (size_t)N;
+            for (int t = 0; t < N; t++) {
+                int64_t v = add_mod(mulrec(A[o + (size_t)t], Vi[t], sm.rc), mulrec(A[t], Vi[o + (size_t)t], sm.rc), p);
+                Pi[o + (size_t)t] = add_mod(S[(size_t)t], v, p);
+            }
+        }
+    }
+    q.v0q.assign((size_t)r * (size_t)N, 0);
+    q.p0q.assign((size_t)r * (size_t)N, 0);
+    for (int i = 1; i < r; i++)
+        for (int t = 0; t < N; t++) {
+            q.v0q[(size_t)i * (size_t)N + (size_t)t] = (int64_t)fixed_companion(q.V[(size_t)i][(size_t)t], p);
+            q.p0q[(size_t)i * (size_t)N + (size_t)t] = (int64_t)fixed_companion(q.P[(size_t)i - 1][(size_t)t], p);
+        }
+    q.K = s;
+}
+
+namespace {
+
+// Q_i[t] = [y^k] of V_0 ... V_i at x_t with coefficient k of every V left out, i = 1 .. r - 1
+// (Q_0 = 0): the sum over the rows 1 .. k - 1 plus Q_{i-1} V_i[0].
+void step_chain(const SeriesLift::Points &q, Sums &sm, int k, int r, std::vector<int64_t> &Q) {
+    const int N = q.N;
+    std::fill(Q.begin(), Q.begin() + N, 0);
+    for (int i = 1; i < r; i++) {
+        int64_t *Qi = Q.data() + (size_t)i * (size_t)N;
+        const int64_t *Qp = Qi - N, *V0 = q.V[(size_t)i].data(), *vq = q.v0q.data() + (size_t)i * (size_t)N;
+        sm.conv(Qi, q.P[(size_t)i - 1].data(), V0, k, N);
+        if (i == 1) continue; // Q_0 = 0
+        for (int t = 0; t < N; t++) Qi[t] = add_mod(Qi[t], mulmod_fixed(Qp[t], V0[t], (uint64_t)vq[t], sm.p), sm.p);
+    }
+}
+
+// Coefficient k of the prefix products once row k of every V is known: P_i[k] = Q_i + dl_i
+// with dl_0 = V_0[k] and dl_i = dl_{i-1} V_i[0] + P_{i-1}[0] V_i[k].
+void step_complete(SeriesLift::Points &q, int k, int r, const std::vector<int64_t> &Q, std::vector<int64_t> &dl,
+                   int64_t p) {
+    const int N = q.N;
+    const size_t o = (size_t)k * (size_t)N;
+    std::copy(q.V[0].begin() + (ptrdiff_t)o, q.V[0].begin() + (ptrdiff_t)(o + (size_t)N), dl.begin());
+    std::copy(dl.begin(), dl.begin() + N, q.P[0].begin() + (ptrdiff_t)o);
+    for (int i = 1; i + 1 < r; i++) {
+        const int64_t *Vi = q.V[(size_t)i].data(), *Pp = q.P[(size_t)i - 1].data();
+        const int64_t *vq = q.v0q.data() + (size_t)i * (size_t)N, *pq = q.p0q.data() + (size_t)i * (size_t)N;
+        const int64_t *Qi = Q.data() + (size_t)i * (size_t)N;
+        int64_t *Pi = q.P[(size_t)i].data() + o;
+        for (int t = 0; t < N; t++) {
+            const int64_t a = mulmod_fixed(dl[(size_t)t], Vi[t], (uint64_t)vq[t], p);
+            const int64_t b = mulmod_fixed(Vi[o + (size_t)t], Pp[t], (uint64_t)pq[t], p);
+            dl[(size_t)t] = add_mod(a, b, p);
+            Pi[t] = add_mod(Qi[t], dl[(size_t)t], p);
+        }
+    }
+}
+
+} // namespace
+
+void SeriesLift::points_extend(int s, const std::vector<int64_t> &M) {
+    Points &q = pts;
+    Sums sm(p);
+    const int N = q.N;
+    std::vector<int64_t> E((size_t)q.h), O((size_t)q.h), Q((size_t)r * (size_t)N), U((size_t)n), e((size_t)N),
+        dl((size_t)N);
+    const int had = (int)(q.Av.size() / (size_t)N);
+    q.Av.resize((size_t)s * (size_t)N, 0);
+    for (int k = std::max(had, 1); k < s; k++)
+        eval_points(q, sm, M.data() + (size_t)k * (size_t)(n + 1), n, q.Av.data() + (size_t)k * (size_t)N, E.data(),
+                    O.data());
+    for (int j = 0; j < r; j++) {
+        q.V[(size_t)j].resize((size_t)s * (size_t)N, 0);
+        if (j + 1 < r) q.P[(size_t)j].resize((size_t)s * (size_t)N, 0);
+        auto &v = j == r - 1 ? G[(size_t)j] : F[(size_t)j];
+        v.resize((size_t)s * (size_t)(d[(size_t)j] + 1), 0);
+    }
+    for (int k = q.K; k < s; k++) {
+        step_chain(q, sm, k, r, Q);
+        const int64_t *Qr = Q.data() + (size_t)(r - 1) * (size_t)N, *Ak = q.Av.data() + (size_t)k * (size_t)N;
+        for (int t = 0; t < N; t++) e[(size_t)t] = sub_mod(Ak[t], Qr[t], p);
+        // The corrections u_j = (e_k C_j) mod f_j, then their values at the points.
+        sm.comb(U.data(), e.data(), 1, N, q.WT.data(), n, n);
+        for (int j = 0; j < r; j++) {
+            const int dj = d[(size_t)j];
+            const int64_t *u = U.data() + q.off[(size_t)j];
+            auto &v = j == r - 1 ? G[(size_t)j] : F[(size_t)j];
+            std::copy(u, u + dj, v.begin() + (ptrdiff_t)((size_t)k * (size_t)(dj + 1)));
+            eval_points(q, sm, u, dj, q.V[(size_t)j].data() + (size_t)k * (size_t)N, E.data(), O.data());
+        }
+        step_complete(q, k, r, Q, dl, p);
+    }
+    q.K = s;
+    sigma = s;
+}
+
+} // namespace bf
+} // namespace dz
