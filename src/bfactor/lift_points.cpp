@@ -8,6 +8,8 @@
 // evaluated at the points, and coefficient k of the prefix products is completed with the
 // terms that were left out. The sums of products are reduced once each; for p < 2^31 they are
 // word sums over the points, which the compiler vectorises (chosen at run time for AVX2).
+#include <immintrin.h>
+
 #include <algorithm>
 
 #include "bfactor/lift.h"
@@ -20,6 +22,13 @@ namespace bf {
 
 namespace {
 
+// The terms m in [a0, b0) and [a1, b1) of a sum over rows (the pairs of a step), and one
+// more product x[t] * y[t] when x is given.
+struct Ranges {
+    int a0, b0, a1, b1;
+    const int64_t *x = nullptr, *y = nullptr;
+};
+
 // acc[t] += a[t] * b[t] for residues below 2^31: products below 2^62 in one word; a sum that
 // reaches 2^63 loses C (the largest multiple of p not above 2^63), unless no sum can.
 template <bool Fold>
@@ -31,113 +40,243 @@ inline void mac_rows(uint64_t *acc, const int64_t *a, const int64_t *b, int n, u
     }
 }
 
-// acc[t] += a * b[t], the same bounds.
+// acc[t] += the sum over m in the ranges of P[m][t] * V[k-m][t] (rows of N words), t < N.
 template <bool Fold>
-inline void mac_scalar(uint64_t *acc, uint64_t a, const int64_t *b, int n, uint64_t C) {
-    for (int t = 0; t < n; t++) {
-        uint64_t v = acc[t] + (uint64_t)(uint32_t)a * (uint64_t)(uint32_t)b[t];
-        if (Fold) v -= ((uint64_t)0 - (v >> 63)) & C;
+void conv_plain(uint64_t *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, uint64_t C) {
+    for (int m = g.a0; m < g.b0; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, N, C);
+    for (int m = g.a1; m < g.b1; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, N, C);
+    if (g.x) mac_rows<Fold>(acc, g.x, g.y, N, C);
+}
+
+// AVX2: four points a vector, the products by _mm256_mul_epu32 (the low halves of the words).
+// Two rows are added between folds (acc < 2^63 plus two products below (2^31 - 2)^2 stays
+// below 2^64, and one fold brings it back below 2^63), four where no sum can reach 2^63.
+template <int R, bool Fold>
+__attribute__((target("avx2"))) inline void mac_avx2(uint64_t *acc, const int64_t *const *a, const int64_t *const *b,
+                                                     int n, __m256i c) {
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+        __m256i s = _mm256_loadu_si256((const __m256i *)(acc + t));
+        for (int j = 0; j < R; j++)
+            s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(a[j] + t)),
+                                                     _mm256_loadu_si256((const __m256i *)(b[j] + t))));
+        if (Fold) s = _mm256_sub_epi64(s, _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), s), c));
+        _mm256_storeu_si256((__m256i *)(acc + t), s);
+    }
+    for (; t < n; t++) {
+        uint64_t v = acc[t];
+        for (int j = 0; j < R; j++) v += (uint64_t)(uint32_t)a[j][t] * (uint64_t)(uint32_t)b[j][t];
+        if (Fold) v -= ((uint64_t)0 - (v >> 63)) & (uint64_t)_mm256_extract_epi64(c, 0);
         acc[t] = v;
     }
 }
 
-// acc[t] = sum_{m=1}^{k-1} P[m][t] * V[k-m][t] (rows of N words), t < N.
 template <bool Fold>
-inline void conv_impl(uint64_t *acc, const int64_t *P, const int64_t *V, int k, int N, uint64_t C) {
-    std::fill(acc, acc + N, 0);
-    for (int m = 1; m < k; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, N, C);
-}
-
-// acc[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len.
-template <bool Fold>
-inline void comb_impl(uint64_t *acc, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len,
-                      uint64_t C) {
-    std::fill(acc, acc + len, 0);
-    for (int j = 0; j < cnt; j++) {
-        const uint64_t a = (uint64_t)c[(size_t)j * (size_t)cs];
-        if (a) mac_scalar<Fold>(acc, a, rows + (size_t)j * (size_t)rs, len, C);
+__attribute__((target("avx2"))) void conv_avx2(uint64_t *acc, const int64_t *P, const int64_t *V, int k,
+                                               const Ranges &g, int N, uint64_t C) {
+    constexpr int R = Fold ? 2 : 4;
+    const __m256i c = _mm256_set1_epi64x((long long)C);
+    const int64_t *a[R], *b[R];
+    for (int h = 0; h < 2; h++) {
+        int m = h ? g.a1 : g.a0;
+        const int e = h ? g.b1 : g.b0;
+        for (; m + R <= e; m += R) {
+            for (int j = 0; j < R; j++) {
+                a[j] = P + (size_t)(m + j) * (size_t)N;
+                b[j] = V + (size_t)(k - m - j) * (size_t)N;
+            }
+            mac_avx2<R, Fold>(acc, a, b, N, c);
+        }
+        for (; m < e; m++) {
+            a[0] = P + (size_t)m * (size_t)N;
+            b[0] = V + (size_t)(k - m) * (size_t)N;
+            mac_avx2<1, Fold>(acc, a, b, N, c);
+        }
+    }
+    if (g.x) {
+        a[0] = g.x;
+        b[0] = g.y;
+        mac_avx2<1, Fold>(acc, a, b, N, c);
     }
 }
 
-void conv_plain(bool fold, uint64_t *acc, const int64_t *P, const int64_t *V, int k, int N, uint64_t C) {
-    if (fold)
-        conv_impl<true>(acc, P, V, k, N, C);
-    else
-        conv_impl<false>(acc, P, V, k, N, C);
+// The same for any p < 2^63 in three-word sums, four points at a time: runs of L products
+// (L (p - 1)^2 < 2^128) in plain 128-bit sums, each run then added to the point's sum.
+template <int Dummy>
+__attribute__((always_inline)) inline void conv_wide_impl(CarryAcc *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int L) {
+    int t = 0;
+    for (; t + 4 <= N; t += 4)
+        for (int h = 0; h < 2; h++)
+            for (int m = h ? g.a1 : g.a0, e = h ? g.b1 : g.b0; m < e;) {
+                const int stop = std::min(e, m + L);
+                u128 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                for (; m < stop; m++) {
+                    const uint64_t *x = (const uint64_t *)P + (size_t)m * (size_t)N + t;
+                    const uint64_t *y = (const uint64_t *)V + (size_t)(k - m) * (size_t)N + t;
+                    s0 += (u128)x[0] * y[0];
+                    s1 += (u128)x[1] * y[1];
+                    s2 += (u128)x[2] * y[2];
+                    s3 += (u128)x[3] * y[3];
+                }
+                acc[t].add_run(s0);
+                acc[t + 1].add_run(s1);
+                acc[t + 2].add_run(s2);
+                acc[t + 3].add_run(s3);
+            }
+    for (; t < N; t++) {
+        for (int m = g.a0; m < g.b0; m++) acc[t].add(P[(size_t)m * (size_t)N + t], V[(size_t)(k - m) * (size_t)N + t]);
+        for (int m = g.a1; m < g.b1; m++) acc[t].add(P[(size_t)m * (size_t)N + t], V[(size_t)(k - m) * (size_t)N + t]);
+    }
+    if (g.x)
+        for (t = 0; t < N; t++) acc[t].add(g.x[t], g.y[t]);
 }
 
-__attribute__((target("avx2"))) void conv_avx2(bool fold, uint64_t *acc, const int64_t *P, const int64_t *V, int k,
-                                               int N, uint64_t C) {
-    if (fold)
-        conv_impl<true>(acc, P, V, k, N, C);
-    else
-        conv_impl<false>(acc, P, V, k, N, C);
+void conv_wide(CarryAcc *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int L) {
+    conv_wide_impl<0>(acc, P, V, k, g, N, L);
 }
 
-void comb_plain(bool fold, uint64_t *acc, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len,
-                uint64_t C) {
-    if (fold)
-        comb_impl<true>(acc, c, cs, cnt, rows, rs, len, C);
-    else
-        comb_impl<false>(acc, c, cs, cnt, rows, rs, len, C);
+// The same compiled with BMI2 (mulx leaves the flags alone, so the additions interleave).
+__attribute__((target("bmi2"))) void conv_wide_bmi2(CarryAcc *acc, const int64_t *P, const int64_t *V, int k,
+                                                    const Ranges &g, int N, int L) {
+    conv_wide_impl<1>(acc, P, V, k, g, N, L);
 }
 
-__attribute__((target("avx2"))) void comb_avx2(bool fold, uint64_t *acc, const int64_t *c, int cs, int cnt,
-                                               const int64_t *rows, int rs, int len, uint64_t C) {
-    if (fold)
-        comb_impl<true>(acc, c, cs, cnt, rows, rs, len, C);
-    else
-        comb_impl<false>(acc, c, cs, cnt, rows, rs, len, C);
+// acc[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len (one row between folds).
+template <bool Fold>
+void comb_plain(uint64_t *acc, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len, uint64_t C) {
+    std::fill(acc, acc + len, 0);
+    for (int j = 0; j < cnt; j++) {
+        const uint64_t x = (uint64_t)c[(size_t)j * (size_t)cs];
+        if (!x) continue;
+        const int64_t *rw = rows + (size_t)j * (size_t)rs;
+        for (int t = 0; t < len; t++) {
+            uint64_t v = acc[t] + x * (uint64_t)(uint32_t)rw[t];
+            if (Fold) v -= ((uint64_t)0 - (v >> 63)) & C;
+            acc[t] = v;
+        }
+    }
 }
 
-// The sums of products of the route, reduced once each: word sums over the points for
-// p < 2^31 (folded only when `terms` products could reach 2^63), three-word sums otherwise.
+template <bool Fold>
+__attribute__((target("avx2"))) void comb_avx2(uint64_t *acc, const int64_t *c, int cs, int cnt, const int64_t *rows,
+                                               int rs, int len, uint64_t C) {
+    const __m256i cc = _mm256_set1_epi64x((long long)C);
+    std::fill(acc, acc + len, 0);
+    for (int j = 0; j < cnt; j++) {
+        const int64_t x = c[(size_t)j * (size_t)cs];
+        if (!x) continue;
+        const __m256i xv = _mm256_set1_epi64x(x);
+        const int64_t *rw = rows + (size_t)j * (size_t)rs;
+        int t = 0;
+        for (; t + 4 <= len; t += 4) {
+            __m256i s = _mm256_add_epi64(_mm256_loadu_si256((const __m256i *)(acc + t)),
+                                         _mm256_mul_epu32(xv, _mm256_loadu_si256((const __m256i *)(rw + t))));
+            if (Fold) s = _mm256_sub_epi64(s, _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), s), cc));
+            _mm256_storeu_si256((__m256i *)(acc + t), s);
+        }
+        for (; t < len; t++) {
+            uint64_t v = acc[t] + (uint64_t)x * (uint64_t)rw[t];
+            if (Fold) v -= ((uint64_t)0 - (v >> 63)) & C;
+            acc[t] = v;
+        }
+    }
+}
+
+// The sums of products of the route in a pool of unreduced sums (narrow: one word each, for
+// p < 2^31, folded only when the sum could reach 2^63; wide: three words), reduced once each.
 struct Sums {
     int64_t p;
     Reciprocal1 rc;
-    bool narrow, avx2;
+    bool narrow, avx2, bmi2;
     uint64_t C;
-    std::vector<uint64_t> a;
-    std::vector<CarryAcc> w;
+    std::vector<uint64_t> an; // the pool, narrow
+    std::vector<CarryAcc> aw; // the pool, wide
+    std::vector<uint64_t> tn;
+    std::vector<CarryAcc> tw;
+    int run = 1; // products a plain 128-bit sum takes (wide)
 
     explicit Sums(int64_t p_) : p(p_), rc(recip1(p_)), narrow(p_ < ((int64_t)1 << 31)) {
         avx2 = __builtin_cpu_supports("avx2");
+        bmi2 = __builtin_cpu_supports("bmi2");
         C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
+        const u128 m = (u128)(uint64_t)(p - 1) * (uint64_t)(p - 1);
+        run = m == 0 ? 64 : (int)std::min<u128>(64, ~(u128)0 / m);
+    }
+    void pool(size_t words) {
+        if (narrow)
+            an.assign(words, 0);
+        else
+            aw.assign(words, CarryAcc());
     }
     bool fold(int64_t terms) const {
         const uint64_t m = (uint64_t)(p - 1) * (uint64_t)(p - 1);
         return (u128)(uint64_t)std::max<int64_t>(terms, 1) * m >= ((u128)1 << 63);
     }
-    // S[t] = sum_{m=1}^{k-1} P[m][t] * V[k-m][t], t < N.
-    void conv(int64_t *S, const int64_t *P, const int64_t *V, int k, int N) {
-        if (narrow) {
-            a.resize((size_t)N);
-            (avx2 ? conv_avx2 : conv_plain)(fold(k), a.data(), P, V, k, N, C);
-            for (int t = 0; t < N; t++) S[t] = rec_reduce64(a[(size_t)t], rc);
+    void zero(size_t at, int N) {
+        if (narrow)
+            std::fill(an.begin() + (ptrdiff_t)at, an.begin() + (ptrdiff_t)(at + (size_t)N), 0);
+        else
+            std::fill(aw.begin() + (ptrdiff_t)at, aw.begin() + (ptrdiff_t)(at + (size_t)N), CarryAcc());
+    }
+    void copy(size_t to, size_t from, int N) {
+        if (narrow)
+            std::copy(an.begin() + (ptrdiff_t)from, an.begin() + (ptrdiff_t)(from + (size_t)N), an.begin() + (ptrdiff_t)to);
+        else
+            std::copy(aw.begin() + (ptrdiff_t)from, aw.begin() + (ptrdiff_t)(from + (size_t)N), aw.begin() + (ptrdiff_t)to);
+    }
+    // Pool sums at..at + N - 1 += the terms of g, which has at most `terms` in all with what
+    // the sums already hold.
+    void conv(size_t at, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int64_t terms) {
+        if (!narrow) {
+            (bmi2 ? conv_wide_bmi2 : conv_wide)(aw.data() + at, P, V, k, g, N, run);
             return;
         }
-        for (int t = 0; t < N; t++) {
-            CarryAcc s;
-            for (int m = 1; m < k; m++) s.add(P[(size_t)m * (size_t)N + (size_t)t], V[(size_t)(k - m) * (size_t)N + (size_t)t]);
-            S[t] = s.reduce((uint64_t)p, rc);
-        }
+        const bool f = fold(terms);
+        uint64_t *a = an.data() + at;
+        if (avx2)
+            (f ? conv_avx2<true> : conv_avx2<false>)(a, P, V, k, g, N, C);
+        else
+            (f ? conv_plain<true> : conv_plain<false>)(a, P, V, k, g, N, C);
+    }
+    void reduce(int64_t *out, size_t at, int N) const {
+        if (narrow)
+            for (int t = 0; t < N; t++) out[t] = rec_reduce64(an[at + (size_t)t], rc);
+        else
+            for (int t = 0; t < N; t++) out[t] = aw[at + (size_t)t].reduce((uint64_t)p, rc);
+    }
+    // S[t] = the sum over m in [1, k) of P[m][t] * V[k-m][t] (outside the pool).
+    void conv_all(int64_t *S, const int64_t *P, const int64_t *V, int k, int N) {
+        Sums &s = *this;
+        std::vector<uint64_t> kn;
+        std::vector<CarryAcc> kw;
+        s.an.swap(kn);
+        s.aw.swap(kw);
+        s.pool((size_t)N);
+        s.conv(0, P, V, k, Ranges{1, k, 0, 0}, N, k);
+        s.reduce(S, 0, N);
+        s.an.swap(kn);
+        s.aw.swap(kw);
     }
     // out[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len.
     void comb(int64_t *out, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len) {
         if (narrow) {
-            a.resize((size_t)len);
-            (avx2 ? comb_avx2 : comb_plain)(fold(cnt), a.data(), c, cs, cnt, rows, rs, len, C);
-            for (int t = 0; t < len; t++) out[t] = rec_reduce64(a[(size_t)t], rc);
+            tn.resize((size_t)len);
+            const bool f = fold(cnt);
+            if (avx2)
+                (f ? comb_avx2<true> : comb_avx2<false>)(tn.data(), c, cs, cnt, rows, rs, len, C);
+            else
+                (f ? comb_plain<true> : comb_plain<false>)(tn.data(), c, cs, cnt, rows, rs, len, C);
+            for (int t = 0; t < len; t++) out[t] = rec_reduce64(tn[(size_t)t], rc);
             return;
         }
-        w.assign((size_t)len, CarryAcc());
+        tw.assign((size_t)len, CarryAcc());
         for (int j = 0; j < cnt; j++) {
             const int64_t x = c[(size_t)j * (size_t)cs];
             if (!x) continue;
             const int64_t *rw = rows + (size_t)j * (size_t)rs;
-            for (int t = 0; t < len; t++) w[(size_t)t].add(x, rw[t]);
+            for (int t = 0; t < len; t++) tw[(size_t)t].add(x, rw[t]);
         }
-        for (int t = 0; t < len; t++) out[t] = w[(size_t)t].reduce((uint64_t)p, rc);
+        for (int t = 0; t < len; t++) out[t] = tw[(size_t)t].reduce((uint64_t)p, rc);
     }
 };
 
@@ -322,7 +461,7 @@ void SeriesLift::points_state() {
         Pi.assign((size_t)s * (size_t)N, 0);
         for (int t = 0; t < N; t++) Pi[(size_t)t] = mulrec(A[t], Vi[t], sm.rc);
         for (int m = 1; m < s; m++) {
-            sm.conv(S.data(), A, Vi, m, N);
+            sm.conv_all(S.data(), A, Vi, m, N);
             const size_t o = (size_t)m * (size_t)N;
             for (int t = 0; t < N; t++) {
                 int64_t v = add_mod(mulrec(A[o + (size_t)t], Vi[t], sm.rc), mulrec(A[t], Vi[o + (size_t)t], sm.rc), p);
@@ -342,17 +481,36 @@ void SeriesLift::points_state() {
 
 namespace {
 
-// Q_i[t] = [y^k] of V_0 ... V_i at x_t with coefficient k of every V left out, i = 1 .. r - 1
-// (Q_0 = 0): the sum over the rows 1 .. k - 1 plus Q_{i-1} V_i[0].
-void step_chain(const SeriesLift::Points &q, Sums &sm, int k, int r, std::vector<int64_t> &Q) {
+// The old sums of a block of steps [K, K + B) (B <= K), unreduced in the pool: for step
+// K + c and each i >= 1 at ((i - 1) B + c) N, the terms m in [c + 1, K) of the sums below,
+// which use only the rows below K. Taken factor by factor, the rows that a factor's sums
+// read stay in the cache for all the steps of the block.
+void block_sums(const SeriesLift::Points &q, Sums &sm, int K, int B, int r) {
     const int N = q.N;
-    std::fill(Q.begin(), Q.begin() + N, 0);
+    sm.pool((size_t)r * (size_t)B * (size_t)N);
+    for (int i = 1; i < r; i++)
+        for (int c = 0; c < B; c++)
+            sm.conv(((size_t)(i - 1) * (size_t)B + (size_t)c) * (size_t)N, q.P[(size_t)i - 1].data(),
+                    q.V[(size_t)i].data(), K + c, Ranges{c + 1, K, 0, 0}, N, K + c + 1);
+}
+
+// Q_i[t] = [y^k] of V_0 ... V_i at x_t with coefficient k of every V left out, i = 1 .. r - 1
+// (Q_0 = 0): the sum over the rows 1 .. k - 1 plus Q_{i-1} V_i[0]. Step k = K + c of the
+// block [K, K + B): the terms m in [1, c] and [K, k) and the product by Q_{i-1} are added to
+// the block's old sums (in the pool slot (r - 1) B N), then reduced.
+void step_chain(const SeriesLift::Points &q, Sums &sm, int k, int K, int B, int r, std::vector<int64_t> &Q) {
+    const int N = q.N, c = k - K;
+    const size_t slot = (size_t)(r - 1) * (size_t)B * (size_t)N;
     for (int i = 1; i < r; i++) {
         int64_t *Qi = Q.data() + (size_t)i * (size_t)N;
-        const int64_t *Qp = Qi - N, *V0 = q.V[(size_t)i].data(), *vq = q.v0q.data() + (size_t)i * (size_t)N;
-        sm.conv(Qi, q.P[(size_t)i - 1].data(), V0, k, N);
-        if (i == 1) continue; // Q_0 = 0
-        for (int t = 0; t < N; t++) Qi[t] = add_mod(Qi[t], mulmod_fixed(Qp[t], V0[t], (uint64_t)vq[t], sm.p), sm.p);
+        Ranges g{1, c + 1, K, k};
+        if (i > 1) { // Q_0 = 0
+            g.x = Qi - N;
+            g.y = q.V[(size_t)i].data();
+        }
+        sm.copy(slot, ((size_t)(i - 1) * (size_t)B + (size_t)c) * (size_t)N, N);
+        sm.conv(slot, q.P[(size_t)i - 1].data(), q.V[(size_t)i].data(), k, g, N, k + 1);
+        sm.reduce(Qi, slot, N);
     }
 }
 
@@ -397,8 +555,14 @@ void SeriesLift::points_extend(int s, const std::vector<int64_t> &M) {
         auto &v = j == r - 1 ? G[(size_t)j] : F[(size_t)j];
         v.resize((size_t)s * (size_t)(d[(size_t)j] + 1), 0);
     }
+    int K = 0, B = 0;
     for (int k = q.K; k < s; k++) {
-        step_chain(q, sm, k, r, Q);
+        if (k >= K + B) {
+            K = k;
+            B = std::min({thresholds::kPointsBlock, K, s - K});
+            block_sums(q, sm, K, B, r);
+        }
+        step_chain(q, sm, k, K, B, r, Q);
         const int64_t *Qr = Q.data() + (size_t)(r - 1) * (size_t)N, *Ak = q.Av.data() + (size_t)k * (size_t)N;
         for (int t = 0; t < N; t++) e[(size_t)t] = sub_mod(Ak[t], Qr[t], p);
         // The corrections u_j = (e_k C_j) mod f_j, then their values at the points.

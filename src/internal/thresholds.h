@@ -149,5 +149,8 @@ constexpr int kCubicInterpRows = 16;
 // kPointsMaxWords.
 constexpr double kPointsCostRatio = 1.0;
 constexpr double kPointsMaxWords = 16.0 * 1024 * 1024;
+// The steps of route 3 go in blocks of this many (from step kPointsBlock on; shorter blocks
+// below): the sums over the rows below the block are taken for all its steps at its start.
+constexpr int kPointsBlock = 16;
 
 }  // namespace dz::thresholds
