@@ -68,7 +68,7 @@ struct SeriesLift {
     struct Points {
         int N = 0, h = 0, half = 0;        // h pairs a_j = j + 1, -a_j (t = j, h + j), 0 at t = 2h
         int K = 0;                         // the precision of V and P
-        std::vector<int64_t> s2;           // (a_j^2)^c at c * h + j, c < half = ceil(n / 2)
+        std::vector<int64_t> s2, s2o;      // a_j^(2c) and a_j^(2c+1) at c * h + j, c < half = ceil(n / 2)
         std::vector<int64_t> WT;           // u = sum_t e(x_t) * row t (n words: factor i at off[i])
         std::vector<int> off;              // the first coefficient of factor i in a row of WT
         std::vector<std::vector<int64_t>> V, P; // rows of N words; P for i < r - 1 (P_0 = V_0)

@@ -182,12 +182,69 @@ __attribute__((target("avx2"))) void comb_avx2(uint64_t *acc, const int64_t *c, 
     }
 }
 
+// out[t] = x[t] mod p for x[t] < 2^63 and 2^12 <= p < 2^31, four at a time with AVX-512
+// (DQ, VL): the quotient from doubles is off by at most one (x / p below 2^51 and three
+// roundings of 2^-53), so one correction each way finishes.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void reduce_avx512(const uint64_t *x, int64_t *out, int n,
+                                                                        int64_t p, const Reciprocal1 &rc) {
+    const __m256i pv = _mm256_set1_epi64x(p), pm = _mm256_set1_epi64x(p - 1), z = _mm256_setzero_si256();
+    const __m256d pi = _mm256_set1_pd(1.0 / (double)p);
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+        const __m256i v = _mm256_loadu_si256((const __m256i *)(x + t));
+        const __m256i q = _mm256_cvttpd_epu64(_mm256_mul_pd(_mm256_cvtepu64_pd(v), pi));
+        __m256i r = _mm256_sub_epi64(v, _mm256_mullo_epi64(q, pv));
+        r = _mm256_add_epi64(r, _mm256_and_si256(_mm256_cmpgt_epi64(z, r), pv));
+        r = _mm256_sub_epi64(r, _mm256_and_si256(_mm256_cmpgt_epi64(r, pm), pv));
+        _mm256_storeu_si256((__m256i *)(out + t), r);
+    }
+    for (; t < n; t++) out[t] = rec_reduce64(x[t], rc);
+}
+
+// One factor of the completion below for p < 2^31 with AVX-512: dl = (dl V0 + Vk P0) mod p
+// (two products below 2^62) and Pk = Q + dl mod p, four points at a time.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void complete_avx512(int64_t *dl, const int64_t *V0,
+                                                                          const int64_t *Vk, const int64_t *P0,
+                                                                          const int64_t *Q, int64_t *Pk, int n,
+                                                                          int64_t p) {
+    const __m256i pv = _mm256_set1_epi64x(p), pm = _mm256_set1_epi64x(p - 1), z = _mm256_setzero_si256();
+    const __m256d pi = _mm256_set1_pd(1.0 / (double)p);
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+        const __m256i v = _mm256_add_epi64(
+            _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(dl + t)), _mm256_loadu_si256((const __m256i *)(V0 + t))),
+            _mm256_mul_epu32(_mm256_loadu_si256((const __m256i *)(Vk + t)), _mm256_loadu_si256((const __m256i *)(P0 + t))));
+        const __m256i q = _mm256_cvttpd_epu64(_mm256_mul_pd(_mm256_cvtepu64_pd(v), pi));
+        __m256i r = _mm256_sub_epi64(v, _mm256_mullo_epi64(q, pv));
+        r = _mm256_add_epi64(r, _mm256_and_si256(_mm256_cmpgt_epi64(z, r), pv));
+        r = _mm256_sub_epi64(r, _mm256_and_si256(_mm256_cmpgt_epi64(r, pm), pv));
+        _mm256_storeu_si256((__m256i *)(dl + t), r);
+        __m256i w = _mm256_add_epi64(r, _mm256_loadu_si256((const __m256i *)(Q + t)));
+        w = _mm256_sub_epi64(w, _mm256_and_si256(_mm256_cmpgt_epi64(w, pm), pv));
+        _mm256_storeu_si256((__m256i *)(Pk + t), w);
+    }
+    for (; t < n; t++) {
+        const uint64_t v = (uint64_t)dl[t] * (uint64_t)V0[t] + (uint64_t)Vk[t] * (uint64_t)P0[t];
+        dl[t] = (int64_t)(v % (uint64_t)p);
+        Pk[t] = add_mod(Q[t], dl[t], p);
+    }
+}
+
+// The same for any residue routine: the vector form where it applies.
+inline void reduce_words(const uint64_t *x, int64_t *out, int n, int64_t p, const Reciprocal1 &rc, bool avx512) {
+    if (avx512) {
+        reduce_avx512(x, out, n, p, rc);
+        return;
+    }
+    for (int t = 0; t < n; t++) out[t] = rec_reduce64(x[t], rc);
+}
+
 // The sums of products of the route in a pool of unreduced sums (narrow: one word each, for
 // p < 2^31, folded only when the sum could reach 2^63; wide: three words), reduced once each.
 struct Sums {
     int64_t p;
     Reciprocal1 rc;
-    bool narrow, avx2, bmi2;
+    bool narrow, avx2, bmi2, avx512;
     uint64_t C;
     std::vector<uint64_t> an; // the pool, narrow
     std::vector<CarryAcc> aw; // the pool, wide
@@ -198,6 +255,8 @@ struct Sums {
     explicit Sums(int64_t p_) : p(p_), rc(recip1(p_)), narrow(p_ < ((int64_t)1 << 31)) {
         avx2 = __builtin_cpu_supports("avx2");
         bmi2 = __builtin_cpu_supports("bmi2");
+        avx512 = narrow && p >= 4096 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                 __builtin_cpu_supports("avx512vl");
         C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
         const u128 m = (u128)(uint64_t)(p - 1) * (uint64_t)(p - 1);
         run = m == 0 ? 64 : (int)std::min<u128>(64, ~(u128)0 / m);
@@ -240,7 +299,7 @@ struct Sums {
     }
     void reduce(int64_t *out, size_t at, int N) const {
         if (narrow)
-            for (int t = 0; t < N; t++) out[t] = rec_reduce64(an[at + (size_t)t], rc);
+            reduce_words(an.data() + at, out, N, p, rc, avx512);
         else
             for (int t = 0; t < N; t++) out[t] = aw[at + (size_t)t].reduce((uint64_t)p, rc);
     }
@@ -266,7 +325,7 @@ struct Sums {
                 (f ? comb_avx2<true> : comb_avx2<false>)(tn.data(), c, cs, cnt, rows, rs, len, C);
             else
                 (f ? comb_plain<true> : comb_plain<false>)(tn.data(), c, cs, cnt, rows, rs, len, C);
-            for (int t = 0; t < len; t++) out[t] = rec_reduce64(tn[(size_t)t], rc);
+            reduce_words(tn.data(), out, len, p, rc, avx512);
             return;
         }
         tw.assign((size_t)len, CarryAcc());
@@ -334,16 +393,16 @@ bool SeriesLift::points_pay(int s) const {
 
 namespace {
 
-// u(x_t) at the points of q (u of d words, d <= n): the even and odd parts at a_j^2, then
-// E +- a_j O at a_j and -a_j, and u(0) at the last point when N is odd.
+// u(x_t) at the points of q (u of d words, d <= n): the even part E and the odd part O at
+// a_j (from the even and the odd powers of a_j), then E +- O at a_j and -a_j, and u(0) at
+// the last point when N is odd.
 void eval_points(const SeriesLift::Points &q, Sums &sm, const int64_t *u, int d, int64_t *out, int64_t *E, int64_t *O) {
     const int h = q.h;
     sm.comb(E, u, 2, (d + 1) / 2, q.s2.data(), h, h);
-    sm.comb(O, u + 1, 2, d / 2, q.s2.data(), h, h);
+    sm.comb(O, u + 1, 2, d / 2, q.s2o.data(), h, h);
     for (int j = 0; j < h; j++) {
-        const int64_t ao = mulrec(O[j], (int64_t)(j + 1), sm.rc);
-        out[j] = add_mod(E[j], ao, sm.p);
-        out[h + j] = sub_mod(E[j], ao, sm.p);
+        out[j] = add_mod(E[j], O[j], sm.p);
+        out[h + j] = sub_mod(E[j], O[j], sm.p);
     }
     if (q.N > 2 * h) out[2 * h] = d > 0 ? u[0] : 0;
 }
@@ -410,6 +469,8 @@ bool SeriesLift::points_init() {
             const int64_t a2 = mulrec(j + 1, j + 1, rc);
             q.s2[(size_t)c * (size_t)q.h + (size_t)j] = mulrec(q.s2[(size_t)(c - 1) * (size_t)q.h + (size_t)j], a2, rc);
         }
+    q.s2o.resize(q.s2.size());
+    for (size_t w = 0; w < q.s2.size(); w++) q.s2o[w] = mulrec(q.s2[w], (int64_t)(w % (size_t)q.h) + 1, rc);
     // Z = prod (x - x_t); 1 / Z'(x_t) and 1 / f_j(x_t).
     Poly Z = {1};
     for (int t = 0; t < N; t++) Z = pmul(Z, Poly{neg_mod(x[(size_t)t], p), 1}, p);
@@ -517,7 +578,7 @@ void step_chain(const SeriesLift::Points &q, Sums &sm, int k, int K, int B, int 
 // Coefficient k of the prefix products once row k of every V is known: P_i[k] = Q_i + dl_i
 // with dl_0 = V_0[k] and dl_i = dl_{i-1} V_i[0] + P_{i-1}[0] V_i[k].
 void step_complete(SeriesLift::Points &q, int k, int r, const std::vector<int64_t> &Q, std::vector<int64_t> &dl,
-                   int64_t p) {
+                   int64_t p, bool vec) {
     const int N = q.N;
     const size_t o = (size_t)k * (size_t)N;
     std::copy(q.V[0].begin() + (ptrdiff_t)o, q.V[0].begin() + (ptrdiff_t)(o + (size_t)N), dl.begin());
@@ -527,6 +588,10 @@ void step_complete(SeriesLift::Points &q, int k, int r, const std::vector<int64_
         const int64_t *vq = q.v0q.data() + (size_t)i * (size_t)N, *pq = q.p0q.data() + (size_t)i * (size_t)N;
         const int64_t *Qi = Q.data() + (size_t)i * (size_t)N;
         int64_t *Pi = q.P[(size_t)i].data() + o;
+        if (vec) {
+            complete_avx512(dl.data(), Vi, Vi + o, Pp, Qi, Pi, N, p);
+            continue;
+        }
         for (int t = 0; t < N; t++) {
             const int64_t a = mulmod_fixed(dl[(size_t)t], Vi[t], (uint64_t)vq[t], p);
             const int64_t b = mulmod_fixed(Vi[o + (size_t)t], Pp[t], (uint64_t)pq[t], p);
@@ -574,7 +639,7 @@ void SeriesLift::points_extend(int s, const std::vector<int64_t> &M) {
             std::copy(u, u + dj, v.begin() + (ptrdiff_t)((size_t)k * (size_t)(dj + 1)));
             eval_points(q, sm, u, dj, q.V[(size_t)j].data() + (size_t)k * (size_t)N, E.data(), O.data());
         }
-        step_complete(q, k, r, Q, dl, p);
+        step_complete(q, k, r, Q, dl, p, sm.avx512);
     }
     q.K = s;
     sigma = s;

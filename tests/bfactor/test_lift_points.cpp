@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         PCase{41, 10, 4, 3, false, {6, 11, 30}}, PCase{53, 13, 4, 2, true, {9, 14}},
         PCase{7, 3, 3, 2, false, {3, 8}}, PCase{11, 4, 4, 3, true, {5, 9}},
         PCase{101, 2, 10, 6, true, {1, 2, 5, 15}}, PCase{101, 8, 6, 5, false, {7, 15, 31}},
+        PCase{4093, 7, 8, 6, true, {10, 33}}, PCase{4099, 9, 7, 6, false, {12, 40}},
         PCase{1000003, 2, 30, 25, false, {20, 40, 70}}, PCase{1000003, 20, 3, 4, true, {10, 23}},
         PCase{1000003, 40, 2, 2, false, {4, 9}}, PCase{1000003, 6, 12, 10, true, {13, 40, 64}},
         PCase{2147483647LL, 3, 20, 12, true, {15, 31, 60}}, PCase{2147483647LL, 25, 3, 3, false, {8, 20}},
