@@ -77,6 +77,7 @@ struct SeriesLift {
     };
     Points pts;
     bool use_points = false;
+    bool plain_kernels = false; // the portable loops instead of the vector ones (for the tests)
     bool points_available() const;
     bool points_pay(int s) const;
     bool points_init();

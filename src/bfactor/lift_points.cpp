@@ -6,8 +6,9 @@
 // table maps them to the corrections u_i = (e_k * C_i) mod f_i, C_i the inverse of the product
 // of the other images modulo f_i. The corrections are written as row k of the factors,
 // evaluated at the points, and coefficient k of the prefix products is completed with the
-// terms that were left out. The sums of products are reduced once each; for p < 2^31 they are
-// word sums over the points, which the compiler vectorises (chosen at run time for AVX2).
+// terms that were left out. The sums of products are reduced once each: for p < 2^31 word sums
+// over the points (AVX2 products and AVX-512 reductions where the processor has them, chosen
+// at run time), above that runs of 128-bit sums added to three-word sums.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -252,11 +253,12 @@ struct Sums {
     std::vector<CarryAcc> tw;
     int run = 1; // products a plain 128-bit sum takes (wide)
 
-    explicit Sums(int64_t p_) : p(p_), rc(recip1(p_)), narrow(p_ < ((int64_t)1 << 31)) {
-        avx2 = __builtin_cpu_supports("avx2");
-        bmi2 = __builtin_cpu_supports("bmi2");
-        avx512 = narrow && p >= 4096 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                 __builtin_cpu_supports("avx512vl");
+    // plain: the portable loops only (the tests compare them with the vector ones).
+    Sums(int64_t p_, bool plain) : p(p_), rc(recip1(p_)), narrow(p_ < ((int64_t)1 << 31)) {
+        avx2 = !plain && __builtin_cpu_supports("avx2");
+        bmi2 = !plain && __builtin_cpu_supports("bmi2");
+        avx512 = !plain && narrow && p >= 4096 && __builtin_cpu_supports("avx512f") &&
+                 __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
         C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
         const u128 m = (u128)(uint64_t)(p - 1) * (uint64_t)(p - 1);
         run = m == 0 ? 64 : (int)std::min<u128>(64, ~(u128)0 / m);
@@ -302,19 +304,6 @@ struct Sums {
             reduce_words(an.data() + at, out, N, p, rc, avx512);
         else
             for (int t = 0; t < N; t++) out[t] = aw[at + (size_t)t].reduce((uint64_t)p, rc);
-    }
-    // S[t] = the sum over m in [1, k) of P[m][t] * V[k-m][t] (outside the pool).
-    void conv_all(int64_t *S, const int64_t *P, const int64_t *V, int k, int N) {
-        Sums &s = *this;
-        std::vector<uint64_t> kn;
-        std::vector<CarryAcc> kw;
-        s.an.swap(kn);
-        s.aw.swap(kw);
-        s.pool((size_t)N);
-        s.conv(0, P, V, k, Ranges{1, k, 0, 0}, N, k);
-        s.reduce(S, 0, N);
-        s.an.swap(kn);
-        s.aw.swap(kw);
     }
     // out[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len.
     void comb(int64_t *out, const int64_t *c, int cs, int cnt, const int64_t *rows, int rs, int len) {
@@ -504,7 +493,7 @@ bool SeriesLift::points_init() {
 // V and P at the points for the rows below sigma, and the companions of their rows 0.
 void SeriesLift::points_state() {
     Points &q = pts;
-    Sums sm(p);
+    Sums sm(p, plain_kernels);
     const int N = q.N, s = sigma;
     std::vector<int64_t> E((size_t)q.h), O((size_t)q.h), S((size_t)N);
     q.V.assign((size_t)r, {});
@@ -516,13 +505,16 @@ void SeriesLift::points_state() {
                         O.data());
     }
     q.P[0] = q.V[0];
+    sm.pool((size_t)N);
     for (int i = 1; i + 1 < r; i++) {
         const int64_t *A = q.P[(size_t)i - 1].data(), *Vi = q.V[(size_t)i].data();
         auto &Pi = q.P[(size_t)i];
         Pi.assign((size_t)s * (size_t)N, 0);
         for (int t = 0; t < N; t++) Pi[(size_t)t] = mulrec(A[t], Vi[t], sm.rc);
         for (int m = 1; m < s; m++) {
-            sm.conv_all(S.data(), A, Vi, m, N);
+            sm.zero(0, N);
+            sm.conv(0, A, Vi, m, Ranges{1, m, 0, 0}, N, m);
+            sm.reduce(S.data(), 0, N);
             const size_t o = (size_t)m * (size_t)N;
             for (int t = 0; t < N; t++) {
                 int64_t v = add_mod(mulrec(A[o + (size_t)t], Vi[t], sm.rc), mulrec(A[t], Vi[o + (size_t)t], sm.rc), p);
@@ -605,7 +597,7 @@ void step_complete(SeriesLift::Points &q, int k, int r, const std::vector<int64_
 
 void SeriesLift::points_extend(int s, const std::vector<int64_t> &M) {
     Points &q = pts;
-    Sums sm(p);
+    Sums sm(p, plain_kernels);
     const int N = q.N;
     std::vector<int64_t> E((size_t)q.h), O((size_t)q.h), Q((size_t)r * (size_t)N), U((size_t)n), e((size_t)N),
         dl((size_t)N);

@@ -1,10 +1,11 @@
 // test_lift_points.cpp: the lifting by evaluation at points (SeriesLift route 3) word for
-// word against the chain one power of y at a time (route 1), and against the defining
-// identity B = lc_x(B) * F_0 ... F_{r-1} mod y^s: products of r random factors of unequal
-// degrees in x (their images are the local factors, coprime or the case is skipped), leading
-// coefficients in y, primes from just above deg_x B to 2^63 - 25, extensions to higher
-// precisions one after another, and a switch from the chain to the points between two
-// extensions (the points' state then starts from the chain's rows).
+// word against the chain one power of y at a time (route 1), with the vector kernels and with
+// the portable ones, and against the defining identity B = lc_x(B) * F_0 ... F_{r-1} mod y^s:
+// products of r random factors of unequal degrees in x (their images are the local factors,
+// coprime or the case is skipped), leading coefficients in y, primes from just above deg_x B
+// to 2^63 - 25, extensions to higher precisions one after another, and a switch from the
+// chain to the points between two extensions (the points' state then starts from the chain's
+// rows).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -85,10 +86,14 @@ TEST_P(LiftPoints, EqualsTheChainWordForWord) {
         if (!make_case(g, cs, b, f)) continue;
         // chain: route 1 throughout; pts: route 3 throughout; late: the chain first, then the
         // points from the second extension on.
-        dz::bf::SeriesLift chain, pts, late;
+        // plain: the points with the portable loops in place of the vector ones.
+        dz::bf::SeriesLift chain, pts, late, plain;
         chain.route = 1;
         pts.route = 3;
         late.route = 1;
+        plain.route = 3;
+        plain.plain_kernels = true;
+        ASSERT_TRUE(plain.init(b, f, p));
         ASSERT_TRUE(chain.init(b, f, p));
         ASSERT_TRUE(pts.init(b, f, p));
         ASSERT_TRUE(late.init(b, f, p));
@@ -98,6 +103,7 @@ TEST_P(LiftPoints, EqualsTheChainWordForWord) {
             chain.extend(s);
             pts.extend(s);
             late.extend(s);
+            plain.extend(s);
             if (s > 1) {
                 ASSERT_EQ(pts.use_points, pts.points_available());
             }
@@ -110,6 +116,8 @@ TEST_P(LiftPoints, EqualsTheChainWordForWord) {
                             << " at precision " << s;
                         ASSERT_EQ(chain.row(i, k)[c], late.row(i, k)[c])
                             << "switched: p " << p << " factor " << i << " row " << k << " word " << c;
+                        ASSERT_EQ(chain.row(i, k)[c], plain.row(i, k)[c])
+                            << "portable: p " << p << " factor " << i << " row " << k << " word " << c;
                     }
         }
         if (b.dx <= 40 && identity < 2) {
