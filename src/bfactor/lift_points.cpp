@@ -251,6 +251,7 @@ struct Sums {
     std::vector<CarryAcc> aw; // the pool, wide
     std::vector<uint64_t> tn;
     std::vector<CarryAcc> tw;
+    std::vector<u128> t2;
     int run = 1; // products a plain 128-bit sum takes (wide)
 
     // plain: the portable loops only (the tests compare them with the vector ones).
@@ -315,6 +316,17 @@ struct Sums {
             else
                 (f ? comb_plain<true> : comb_plain<false>)(tn.data(), c, cs, cnt, rows, rs, len, C);
             reduce_words(tn.data(), out, len, p, rc, avx512);
+            return;
+        }
+        if (cnt <= run) { // short sums (the evaluations): plain 128-bit sums, one remainder each
+            t2.assign((size_t)len, 0);
+            for (int j = 0; j < cnt; j++) {
+                const uint64_t x = (uint64_t)c[(size_t)j * (size_t)cs];
+                const uint64_t *rw = (const uint64_t *)rows + (size_t)j * (size_t)rs;
+                for (int t = 0; t < len; t++) t2[(size_t)t] += (u128)x * rw[t];
+            }
+            for (int t = 0; t < len; t++)
+                out[t] = rec_reduce128_any((uint64_t)(t2[(size_t)t] >> 64), (uint64_t)t2[(size_t)t], rc);
             return;
         }
         tw.assign((size_t)len, CarryAcc());
