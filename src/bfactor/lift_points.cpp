@@ -389,7 +389,8 @@ bool SeriesLift::points_pay(int s) const {
     const double S = s, chain = S * S * (double)((int64_t)n * n - sq) / 4;
     const double pts_cost = (double)n * ((r - 1) * S * S / 2 + 2.0 * n * S);
     const double words = (double)(2 * r - 1) * S * n;
-    return words <= thresholds::kPointsMaxWords && pts_cost * thresholds::kPointsCostRatio < chain;
+    const double w = p < ((int64_t)1 << 31) ? thresholds::kPointsCostNarrow : thresholds::kPointsCostWide;
+    return words <= thresholds::kPointsMaxWords && pts_cost * w < chain;
 }
 
 namespace {
