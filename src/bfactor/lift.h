@@ -74,6 +74,13 @@ struct SeriesLift {
         std::vector<std::vector<int64_t>> V, P; // rows of N words; P for i < r - 1 (P_0 = V_0)
         std::vector<int64_t> v0q, p0q;     // companions of V_i[0] and P_{i-1}[0] (i >= 1), N each
         std::vector<int64_t> Av;           // rows k of B / lc_x(B) at the points (row 0 unused)
+        // The chain runs through the factors by increasing degree: position i is factor
+        // ord[i] (V and P by position). Rows k >= 1 of P_i and the partial coefficients Q_i
+        // have degree < D[i] = d[ord[0]] + ... + d[ord[i]], so level i works at the first
+        // D[i] points only and XT[i] (D[i] rows of D[i + 1] - D[i] words: the Lagrange
+        // polynomials of the first D[i] points at the next ones) extends them to D[i + 1].
+        std::vector<int> ord, pos, D;
+        std::vector<std::vector<int64_t>> XT;
     };
     Points pts;
     bool use_points = false;

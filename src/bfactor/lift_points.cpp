@@ -43,10 +43,10 @@ inline void mac_rows(uint64_t *acc, const int64_t *a, const int64_t *b, int n, u
 
 // acc[t] += the sum over m in the ranges of P[m][t] * V[k-m][t] (rows of N words), t < N.
 template <bool Fold>
-void conv_plain(uint64_t *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, uint64_t C) {
-    for (int m = g.a0; m < g.b0; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, N, C);
-    for (int m = g.a1; m < g.b1; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, N, C);
-    if (g.x) mac_rows<Fold>(acc, g.x, g.y, N, C);
+void conv_plain(uint64_t *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int len, uint64_t C) {
+    for (int m = g.a0; m < g.b0; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, len, C);
+    for (int m = g.a1; m < g.b1; m++) mac_rows<Fold>(acc, P + (size_t)m * (size_t)N, V + (size_t)(k - m) * (size_t)N, len, C);
+    if (g.x) mac_rows<Fold>(acc, g.x, g.y, len, C);
 }
 
 // AVX2: four points a vector, the products by _mm256_mul_epu32 (the low halves of the words).
@@ -74,7 +74,7 @@ __attribute__((target("avx2"))) inline void mac_avx2(uint64_t *acc, const int64_
 
 template <bool Fold>
 __attribute__((target("avx2"))) void conv_avx2(uint64_t *acc, const int64_t *P, const int64_t *V, int k,
-                                               const Ranges &g, int N, uint64_t C) {
+                                               const Ranges &g, int N, int len, uint64_t C) {
     constexpr int R = Fold ? 2 : 4;
     const __m256i c = _mm256_set1_epi64x((long long)C);
     const int64_t *a[R], *b[R];
@@ -86,27 +86,28 @@ __attribute__((target("avx2"))) void conv_avx2(uint64_t *acc, const int64_t *P, 
                 a[j] = P + (size_t)(m + j) * (size_t)N;
                 b[j] = V + (size_t)(k - m - j) * (size_t)N;
             }
-            mac_avx2<R, Fold>(acc, a, b, N, c);
+            mac_avx2<R, Fold>(acc, a, b, len, c);
         }
         for (; m < e; m++) {
             a[0] = P + (size_t)m * (size_t)N;
             b[0] = V + (size_t)(k - m) * (size_t)N;
-            mac_avx2<1, Fold>(acc, a, b, N, c);
+            mac_avx2<1, Fold>(acc, a, b, len, c);
         }
     }
     if (g.x) {
         a[0] = g.x;
         b[0] = g.y;
-        mac_avx2<1, Fold>(acc, a, b, N, c);
+        mac_avx2<1, Fold>(acc, a, b, len, c);
     }
 }
 
 // The same for any p < 2^63 in three-word sums, four points at a time: runs of L products
 // (L (p - 1)^2 < 2^128) in plain 128-bit sums, each run then added to the point's sum.
 template <int Dummy>
-__attribute__((always_inline)) inline void conv_wide_impl(CarryAcc *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int L) {
+__attribute__((always_inline)) inline void conv_wide_impl(CarryAcc *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int len,
+                           int L) {
     int t = 0;
-    for (; t + 4 <= N; t += 4)
+    for (; t + 4 <= len; t += 4)
         for (int h = 0; h < 2; h++)
             for (int m = h ? g.a1 : g.a0, e = h ? g.b1 : g.b0; m < e;) {
                 const int stop = std::min(e, m + L);
@@ -124,22 +125,22 @@ __attribute__((always_inline)) inline void conv_wide_impl(CarryAcc *acc, const i
                 acc[t + 2].add_run(s2);
                 acc[t + 3].add_run(s3);
             }
-    for (; t < N; t++) {
+    for (; t < len; t++) {
         for (int m = g.a0; m < g.b0; m++) acc[t].add(P[(size_t)m * (size_t)N + t], V[(size_t)(k - m) * (size_t)N + t]);
         for (int m = g.a1; m < g.b1; m++) acc[t].add(P[(size_t)m * (size_t)N + t], V[(size_t)(k - m) * (size_t)N + t]);
     }
     if (g.x)
-        for (t = 0; t < N; t++) acc[t].add(g.x[t], g.y[t]);
+        for (t = 0; t < len; t++) acc[t].add(g.x[t], g.y[t]);
 }
 
-void conv_wide(CarryAcc *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int L) {
-    conv_wide_impl<0>(acc, P, V, k, g, N, L);
+void conv_wide(CarryAcc *acc, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int len, int L) {
+    conv_wide_impl<0>(acc, P, V, k, g, N, len, L);
 }
 
 // The same compiled with BMI2 (mulx leaves the flags alone, so the additions interleave).
 __attribute__((target("bmi2"))) void conv_wide_bmi2(CarryAcc *acc, const int64_t *P, const int64_t *V, int k,
-                                                    const Ranges &g, int N, int L) {
-    conv_wide_impl<1>(acc, P, V, k, g, N, L);
+                                                    const Ranges &g, int N, int len, int L) {
+    conv_wide_impl<1>(acc, P, V, k, g, N, len, L);
 }
 
 // acc[t] = sum_{j < cnt} c[j * cs] * rows[j * rs + t], t < len (one row between folds).
@@ -288,17 +289,18 @@ struct Sums {
     }
     // Pool sums at..at + N - 1 += the terms of g, which has at most `terms` in all with what
     // the sums already hold.
-    void conv(size_t at, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int64_t terms) {
+    // Rows of N words, the first len of each (len <= N).
+    void conv(size_t at, const int64_t *P, const int64_t *V, int k, const Ranges &g, int N, int64_t terms, int len) {
         if (!narrow) {
-            (bmi2 ? conv_wide_bmi2 : conv_wide)(aw.data() + at, P, V, k, g, N, run);
+            (bmi2 ? conv_wide_bmi2 : conv_wide)(aw.data() + at, P, V, k, g, N, len, run);
             return;
         }
         const bool f = fold(terms);
         uint64_t *a = an.data() + at;
         if (avx2)
-            (f ? conv_avx2<true> : conv_avx2<false>)(a, P, V, k, g, N, C);
+            (f ? conv_avx2<true> : conv_avx2<false>)(a, P, V, k, g, N, len, C);
         else
-            (f ? conv_plain<true> : conv_plain<false>)(a, P, V, k, g, N, C);
+            (f ? conv_plain<true> : conv_plain<false>)(a, P, V, k, g, N, len, C);
     }
     void reduce(int64_t *out, size_t at, int N) const {
         if (narrow)
@@ -384,10 +386,18 @@ bool SeriesLift::points_available() const { return r >= 2 && p > n && (p & 1); }
 
 bool SeriesLift::points_pay(int s) const {
     if (!points_available()) return false;
-    int64_t sq = 0;
-    for (int j = 0; j < r; j++) sq += (int64_t)d[(size_t)j] * d[(size_t)j];
+    // The chain's products, and the points' (level i of the prefix chain at D_i points, the
+    // degrees in increasing order; the table and the evaluations about 2 n^2 a step).
+    int64_t sq = 0, levels = 0, Di = 0;
+    std::vector<int> ds(d);
+    std::sort(ds.begin(), ds.end());
+    for (int j = 0; j < r; j++) {
+        sq += (int64_t)ds[(size_t)j] * ds[(size_t)j];
+        Di += ds[(size_t)j];
+        if (j) levels += Di;
+    }
     const double S = s, chain = S * S * (double)((int64_t)n * n - sq) / 4;
-    const double pts_cost = (double)n * ((r - 1) * S * S / 2 + 2.0 * n * S);
+    const double pts_cost = (double)levels * S * S / 2 + 2.0 * n * n * S;
     const double words = (double)(2 * r - 1) * S * n;
     const double w = p < ((int64_t)1 << 31) ? thresholds::kPointsCostNarrow : thresholds::kPointsCostWide;
     return words <= thresholds::kPointsMaxWords && pts_cost * w < chain;
@@ -449,6 +459,41 @@ void fill_table(SeriesLift::Points &q, int n, const std::vector<int64_t> &x, con
     }
 }
 
+// The tables XT of q (see lift.h) for the points of integer values xi.
+void extrapolation_tables(SeriesLift::Points &q, const std::vector<int64_t> &xi, int r, int64_t p) {
+    Reciprocal1 rc = recip1(p);
+    const int N = q.N;
+    std::vector<int64_t> invs((size_t)N + 1, 0); // 1 / v for v = 1 .. N
+    for (int v = 1; v <= N; v++) invs[(size_t)v] = modinv64s(v, p);
+    auto res = [&](int64_t v) { return v >= 0 ? v : p + v; };
+    auto inv = [&](int64_t v) { return v > 0 ? invs[(size_t)v] : neg_mod(invs[(size_t)-v], p); };
+    std::vector<int64_t> w((size_t)N, 1); // 1 / prod_{u < D, u != t} (x_t - x_u)
+    int D = 0;
+    q.XT.assign((size_t)r - 1, {});
+    for (int i = 0; i + 1 < r; i++) {
+        const int D1 = q.D[(size_t)i];
+        for (int t = 0; t < D; t++)
+            for (int u = D; u < D1; u++) w[(size_t)t] = mulrec(w[(size_t)t], inv(xi[(size_t)t] - xi[(size_t)u]), rc);
+        for (int t = D; t < D1; t++) {
+            w[(size_t)t] = 1;
+            for (int u = 0; u < D1; u++)
+                if (u != t) w[(size_t)t] = mulrec(w[(size_t)t], inv(xi[(size_t)t] - xi[(size_t)u]), rc);
+        }
+        D = D1;
+        const int dn = q.D[(size_t)i + 1] - D;
+        auto &X = q.XT[(size_t)i];
+        X.assign((size_t)D * (size_t)dn, 0);
+        for (int c = 0; c < dn; c++) {
+            const int s = D + c;
+            int64_t A = 1;
+            for (int u = 0; u < D; u++) A = mulrec(A, res(xi[(size_t)s] - xi[(size_t)u]), rc);
+            for (int t = 0; t < D; t++)
+                X[(size_t)t * (size_t)dn + (size_t)c] =
+                    mulrec(mulrec(w[(size_t)t], A, rc), inv(xi[(size_t)s] - xi[(size_t)t]), rc);
+        }
+    }
+}
+
 } // namespace
 
 bool SeriesLift::points_init() {
@@ -459,12 +504,24 @@ bool SeriesLift::points_init() {
     q.h = N / 2;
     q.half = (n + 1) / 2;
     Reciprocal1 rc = recip1(p);
-    std::vector<int64_t> x((size_t)N);
+    std::vector<int64_t> x((size_t)N), xi((size_t)N, 0);
     for (int j = 0; j < q.h; j++) {
+        xi[(size_t)j] = j + 1;
+        xi[(size_t)(q.h + j)] = -(j + 1);
         x[(size_t)j] = j + 1;
         x[(size_t)(q.h + j)] = p - (j + 1);
     }
     if (N > 2 * q.h) x[(size_t)N - 1] = 0;
+    q.ord.resize((size_t)r);
+    for (int j = 0; j < r; j++) q.ord[(size_t)j] = j;
+    std::stable_sort(q.ord.begin(), q.ord.end(), [&](int a, int b) { return d[(size_t)a] < d[(size_t)b]; });
+    q.pos.assign((size_t)r, 0);
+    q.D.assign((size_t)r, 0);
+    for (int i = 0; i < r; i++) {
+        q.pos[(size_t)q.ord[(size_t)i]] = i;
+        q.D[(size_t)i] = d[(size_t)q.ord[(size_t)i]] + (i ? q.D[(size_t)i - 1] : 0);
+    }
+    extrapolation_tables(q, xi, r, p);
     q.s2.assign((size_t)q.half * (size_t)q.h, 1);
     for (int c = 1; c < q.half; c++)
         for (int j = 0; j < q.h; j++) {
@@ -511,10 +568,11 @@ void SeriesLift::points_state() {
     std::vector<int64_t> E((size_t)q.h), O((size_t)q.h), S((size_t)N);
     q.V.assign((size_t)r, {});
     q.P.assign((size_t)r - 1, {});
-    for (int j = 0; j < r; j++) {
-        q.V[(size_t)j].assign((size_t)s * (size_t)N, 0);
+    for (int i = 0; i < r; i++) {
+        const int j = q.ord[(size_t)i];
+        q.V[(size_t)i].assign((size_t)s * (size_t)N, 0);
         for (int m = 0; m < s; m++)
-            eval_points(q, sm, row(j, m), d[(size_t)j] + 1, q.V[(size_t)j].data() + (size_t)m * (size_t)N, E.data(),
+            eval_points(q, sm, row(j, m), d[(size_t)j] + 1, q.V[(size_t)i].data() + (size_t)m * (size_t)N, E.data(),
                         O.data());
     }
     q.P[0] = q.V[0];
@@ -526,7 +584,7 @@ void SeriesLift::points_state() {
         for (int t = 0; t < N; t++) Pi[(size_t)t] = mulrec(A[t], Vi[t], sm.rc);
         for (int m = 1; m < s; m++) {
             sm.zero(0, N);
-            sm.conv(0, A, Vi, m, Ranges{1, m, 0, 0}, N, m);
+            sm.conv(0, A, Vi, m, Ranges{1, m, 0, 0}, N, m, N);
             sm.reduce(S.data(), 0, N);
             const size_t o = (size_t)m * (size_t)N;
             for (int t = 0; t < N; t++) {
@@ -557,7 +615,7 @@ void block_sums(const SeriesLift::Points &q, Sums &sm, int K, int B, int r) {
     for (int i = 1; i < r; i++)
         for (int c = 0; c < B; c++)
             sm.conv(((size_t)(i - 1) * (size_t)B + (size_t)c) * (size_t)N, q.P[(size_t)i - 1].data(),
-                    q.V[(size_t)i].data(), K + c, Ranges{c + 1, K, 0, 0}, N, K + c + 1);
+                    q.V[(size_t)i].data(), K + c, Ranges{c + 1, K, 0, 0}, N, K + c + 1, q.D[(size_t)i]);
 }
 
 // Q_i[t] = [y^k] of V_0 ... V_i at x_t with coefficient k of every V left out, i = 1 .. r - 1
@@ -574,35 +632,45 @@ void step_chain(const SeriesLift::Points &q, Sums &sm, int k, int K, int B, int 
             g.x = Qi - N;
             g.y = q.V[(size_t)i].data();
         }
-        sm.copy(slot, ((size_t)(i - 1) * (size_t)B + (size_t)c) * (size_t)N, N);
-        sm.conv(slot, q.P[(size_t)i - 1].data(), q.V[(size_t)i].data(), k, g, N, k + 1);
-        sm.reduce(Qi, slot, N);
+        const int len = q.D[(size_t)i];
+        sm.copy(slot, ((size_t)(i - 1) * (size_t)B + (size_t)c) * (size_t)N, len);
+        sm.conv(slot, q.P[(size_t)i - 1].data(), q.V[(size_t)i].data(), k, g, N, k + 1, len);
+        sm.reduce(Qi, slot, len);
+        if (i + 1 < r) { // Q_i at the points of the next level
+            const int dn = q.D[(size_t)i + 1] - len;
+            sm.comb(Qi + len, Qi, 1, len, q.XT[(size_t)i].data(), dn, dn);
+        }
     }
 }
 
 // Coefficient k of the prefix products once row k of every V is known: P_i[k] = Q_i + dl_i
-// with dl_0 = V_0[k] and dl_i = dl_{i-1} V_i[0] + P_{i-1}[0] V_i[k].
-void step_complete(SeriesLift::Points &q, int k, int r, const std::vector<int64_t> &Q, std::vector<int64_t> &dl,
-                   int64_t p, bool vec) {
+// with dl_0 = V_0[k] and dl_i = dl_{i-1} V_i[0] + P_{i-1}[0] V_i[k], at the first D[i] points;
+// then P_i[k] extended to the next level's points, and dl_i = P_i[k] - Q_i there.
+void step_complete(SeriesLift::Points &q, Sums &sm, int k, int r, const std::vector<int64_t> &Q,
+                   std::vector<int64_t> &dl) {
     const int N = q.N;
+    const int64_t p = sm.p;
     const size_t o = (size_t)k * (size_t)N;
     std::copy(q.V[0].begin() + (ptrdiff_t)o, q.V[0].begin() + (ptrdiff_t)(o + (size_t)N), dl.begin());
     std::copy(dl.begin(), dl.begin() + N, q.P[0].begin() + (ptrdiff_t)o);
     for (int i = 1; i + 1 < r; i++) {
+        const int len = q.D[(size_t)i], dn = q.D[(size_t)i + 1] - len;
         const int64_t *Vi = q.V[(size_t)i].data(), *Pp = q.P[(size_t)i - 1].data();
         const int64_t *vq = q.v0q.data() + (size_t)i * (size_t)N, *pq = q.p0q.data() + (size_t)i * (size_t)N;
         const int64_t *Qi = Q.data() + (size_t)i * (size_t)N;
         int64_t *Pi = q.P[(size_t)i].data() + o;
-        if (vec) {
-            complete_avx512(dl.data(), Vi, Vi + o, Pp, Qi, Pi, N, p);
-            continue;
+        if (sm.avx512) {
+            complete_avx512(dl.data(), Vi, Vi + o, Pp, Qi, Pi, len, p);
+        } else {
+            for (int t = 0; t < len; t++) {
+                const int64_t a = mulmod_fixed(dl[(size_t)t], Vi[t], (uint64_t)vq[t], p);
+                const int64_t b = mulmod_fixed(Vi[o + (size_t)t], Pp[t], (uint64_t)pq[t], p);
+                dl[(size_t)t] = add_mod(a, b, p);
+                Pi[t] = add_mod(Qi[t], dl[(size_t)t], p);
+            }
         }
-        for (int t = 0; t < N; t++) {
-            const int64_t a = mulmod_fixed(dl[(size_t)t], Vi[t], (uint64_t)vq[t], p);
-            const int64_t b = mulmod_fixed(Vi[o + (size_t)t], Pp[t], (uint64_t)pq[t], p);
-            dl[(size_t)t] = add_mod(a, b, p);
-            Pi[t] = add_mod(Qi[t], dl[(size_t)t], p);
-        }
+        sm.comb(Pi + len, Pi, 1, len, q.XT[(size_t)i].data(), dn, dn);
+        for (int t = len; t < len + dn; t++) dl[(size_t)t] = sub_mod(Pi[t], Qi[t], p);
     }
 }
 
@@ -642,9 +710,9 @@ void SeriesLift::points_extend(int s, const std::vector<int64_t> &M) {
             const int64_t *u = U.data() + q.off[(size_t)j];
             auto &v = j == r - 1 ? G[(size_t)j] : F[(size_t)j];
             std::copy(u, u + dj, v.begin() + (ptrdiff_t)((size_t)k * (size_t)(dj + 1)));
-            eval_points(q, sm, u, dj, q.V[(size_t)j].data() + (size_t)k * (size_t)N, E.data(), O.data());
+            eval_points(q, sm, u, dj, q.V[(size_t)q.pos[(size_t)j]].data() + (size_t)k * (size_t)N, E.data(), O.data());
         }
-        step_complete(q, k, r, Q, dl, p, sm.avx512);
+        step_complete(q, sm, k, r, Q, dl);
     }
     q.K = s;
     sigma = s;
