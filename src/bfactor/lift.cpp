@@ -1,6 +1,7 @@
 // lift.cpp: the lifting of a local factorisation to power series in y (a chain of
 // two-factor liftings, one power of y at a time, or for large liftings the doubling of the
-// precision through a balanced tree of two-factor splits) and the public entry point
+// precision through a balanced tree of two-factor splits; the evaluation at points is in
+// lift_points.cpp) and the public entry point
 // HenselLiftSeries64s for images of unequal degrees.
 #include "bfactor/lift.h"
 
@@ -398,6 +399,13 @@ void SeriesLift::extend(int s) {
         }
     }
     monicB = M;
+    // The points (where p > n), then the tree, then the chain.
+    if (!use_tree && !use_points && (route == 3 || (route == 0 && points_pay(s))) && points_available())
+        use_points = points_init();
+    if (use_points) {
+        points_extend(s, M);
+        return;
+    }
     if (r >= 2 && !use_tree && (route == 2 || (route == 0 && tree_pays(s)))) {
         std::vector<Poly> f0((size_t)r);
         for (int j = 0; j < r; j++) f0[(size_t)j].assign(row(j, 0), row(j, 0) + d[(size_t)j] + 1);

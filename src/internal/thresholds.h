@@ -391,4 +391,22 @@ constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
 constexpr int kRecombKroneckerWeightNarrow = 128;
 constexpr int kRecombKroneckerWeight = 48;
 
+// ---- Bivariate factorisation lifting ------------------------------------------------------
+
+// SeriesLift's route 0 takes the evaluation at points (route 3) when its estimated products,
+// (sum over the levels i >= 1 of D_i) s^2 / 2 + 2 n^2 s (D_i the prefix sums of the degrees
+// in increasing order), times kPointsCost{Narrow,Wide} are fewer than the chain's
+// s^2 (n^2 - sum d_i^2) / 4, and its series at the points, (2r - 1) s n words, are at most
+// kPointsMaxWords. Measured (lifting alone, forced routes, min of 5-7 runs, pinned to one
+// core) on products of 2 to 30 factors of degrees 2 to 100 at p = 1000003 and 2^62 - 57: the
+// time ratio points / chain was 0.65-2.1 times the ratio of the estimates for p < 2^31 and
+// 0.66-2.6 above (more at the large shapes, where the points win by far anyway); the chain
+// is faster only with many linear factors at small sizes, e.g. (n, d) = (20, 2), (30, 2).
+constexpr double kPointsCostNarrow = 1.2;
+constexpr double kPointsCostWide = 1.4;
+constexpr double kPointsMaxWords = 16.0 * 1024 * 1024;
+// The steps of route 3 go in blocks of this many (from step kPointsBlock on; shorter blocks
+// below): the sums over the rows below the block are taken for all its steps at its start.
+constexpr int kPointsBlock = 16;
+
 }  // namespace dz::thresholds
