@@ -2,6 +2,7 @@
 // basis coefficients (full for odd degrees, folded into even and odd halves for even
 // degrees over symmetric points), its evaluation, and the two dot-product kernels.
 #include "internal/accumulators.h"
+#include "internal/dot.h"
 
 namespace {
 
@@ -162,18 +163,9 @@ int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint64_t p, const R
     return s0.reduce(p, r);
 }
 
-// any length, any p < 2^63: two three-word sums take alternate products, so no correction
-// is needed on the way.
+// any length, any p < 2^63: the shared three-word form (internal/dot.h).
 int64_t dot_wide(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
-    dz::CarryAcc a0, a1;
-    int i = 0;
-    for (; i + 1 <= d; i += 2) {
-        a0.add_interleaved(A[i], B[i]);
-        a1.add_interleaved(A[i + 1], B[i + 1]);
-    }
-    if (i <= d) a0.add_interleaved(A[i], B[i]);
-    a0.merge(a1);
-    return a0.reduce(p, r);
+    return dz::dot_carry(A, B, d, p, r);
 }
 
 } // namespace

@@ -80,6 +80,9 @@ constexpr int kCubicWholeProduct = 128;
 // shift_y_itch(dy) = 32*(dy + 1) words for a block, so the value cannot grow beyond 32
 // (not swept).
 constexpr int kCubicShiftBlock = 32;
+// Terms of a row of the cubic lifting's interpolation from which its dot products run on
+// the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them).
+constexpr int kCubicInterpIfmaTerms = 16;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Measured with bench_factor_uni on products modulo a random monic f and on whole

@@ -1,0 +1,124 @@
+// dot.h: forward dot products of residues, sum A[t]*B[t] for t = 0 .. d, reduced once:
+// the exact three-word form for any p < 2^63 and any length, and the same sums on the
+// 52-bit multiply-adds of AVX-512 IFMA (compiled for that target alone; the caller checks
+// the processor with have_ifma()). Every form returns the residue of the exact sum, so
+// they give the same words. Internal to the library.
+#ifndef DZ_INTERNAL_DOT_H
+#define DZ_INTERNAL_DOT_H
+
+#include <stdint.h>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DZ_DOT_IFMA 1
+#endif
+
+#include "internal/accumulators.h"
+#include "internal/arith.h"
+
+namespace dz {
+
+// The exact sum on two three-word accumulators taking alternate products (independent
+// carry chains), no correction on the way.
+static inline int64_t dot_carry(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
+    CarryAcc a0, a1;
+    int i = 0;
+    for (; i + 1 <= d; i += 2) {
+        a0.add_interleaved(A[i], B[i]);
+        a1.add_interleaved(A[i + 1], B[i + 1]);
+    }
+    if (i <= d) a0.add_interleaved(A[i], B[i]);
+    a0.merge(a1);
+    return a0.reduce(p, r);
+}
+
+#ifdef DZ_DOT_IFMA
+
+// Whether the processor has the 52-bit multiply-adds (checked once).
+static inline bool have_ifma() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+    return yes;
+}
+
+// Terms of one IFMA run: every lane's seven sums stay below 2^59 and the three combined
+// sums over the eight lanes below 2^64.
+const int kDot52Run = 1024;
+
+// 2^104 mod p, the weight of the third sum of dot52_run.
+static inline int64_t dot52_weight(uint64_t p, const Reciprocal1 &r) {
+    uint64_t h = (uint64_t)1 << 40; // 2^104 = 2^40 * 2^64
+    if (h >= p) h = (uint64_t)rec_reduce64(h, r);
+    return rec_reduce128(h, 0, r);
+}
+
+// The sum of the eight lanes (the masked forms of the intrinsics: the plain ones start from
+// an undefined register, which this compiler warns about).
+__attribute__((target("avx512f,avx512ifma"))) static inline uint64_t dot52_lanes(__m512i v) {
+    const __m256i q = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, v, 0), _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+    const __m128i d = _mm_add_epi64(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+    return (uint64_t)_mm_cvtsi128_si64(d) + (uint64_t)_mm_extract_epi64(d, 1);
+}
+
+// The exact sum of A[t]*B[t] over t < len <= kDot52Run as h0 + h1*2^52 + h2*2^104. Each word
+// splits as a0 + a1*2^52 (a1 < 2^11; the multiply-adds read the low 52 bits themselves), so
+// A*B = lo(a0 b0) + 2^52 (hi(a0 b0) + lo(a0 b1) + lo(a1 b0)) + 2^104 (hi(a0 b1) + hi(a1 b0) +
+// a1 b1), each part below 2^52; seven sums keep the chains of multiply-adds independent.
+__attribute__((target("avx512f,avx512ifma"))) static inline void dot52_run(const int64_t *A, const int64_t *B,
+                                                                            int len, uint64_t h[3]) {
+    const __m512i Z = _mm512_setzero_si512();
+    __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
+    int t = 0;
+    for (; t + 8 <= len; t += 8) {
+        const __m512i a = _mm512_loadu_si512((const void *)(A + t)), b = _mm512_loadu_si512((const void *)(B + t));
+        const __m512i a1 = _mm512_maskz_srli_epi64(0xFF, a, 52), b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
+        s0 = _mm512_madd52lo_epu64(s0, a, b);
+        s1 = _mm512_madd52hi_epu64(s1, a, b);
+        s2 = _mm512_madd52lo_epu64(s2, a, b1);
+        s3 = _mm512_madd52lo_epu64(s3, a1, b);
+        s4 = _mm512_madd52hi_epu64(s4, a, b1);
+        s5 = _mm512_madd52hi_epu64(s5, a1, b);
+        s6 = _mm512_madd52lo_epu64(s6, a1, b1);
+    }
+    if (t < len) { // the last words, the lanes beyond them zero
+        const __mmask8 k = (__mmask8)((1u << (len - t)) - 1);
+        const __m512i a = _mm512_maskz_loadu_epi64(k, A + t), b = _mm512_maskz_loadu_epi64(k, B + t);
+        const __m512i a1 = _mm512_maskz_srli_epi64(0xFF, a, 52), b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
+        s0 = _mm512_madd52lo_epu64(s0, a, b);
+        s1 = _mm512_madd52hi_epu64(s1, a, b);
+        s2 = _mm512_madd52lo_epu64(s2, a, b1);
+        s3 = _mm512_madd52lo_epu64(s3, a1, b);
+        s4 = _mm512_madd52hi_epu64(s4, a, b1);
+        s5 = _mm512_madd52hi_epu64(s5, a1, b);
+        s6 = _mm512_madd52lo_epu64(s6, a1, b1);
+    }
+    s1 = _mm512_add_epi64(_mm512_add_epi64(s1, s2), s3);
+    s4 = _mm512_add_epi64(_mm512_add_epi64(s4, s5), s6);
+    h[0] = dot52_lanes(s0);
+    h[1] = dot52_lanes(s1);
+    h[2] = dot52_lanes(s4);
+}
+
+// The residue of the sum for t = 0 .. d (any d, any p < 2^63); w104 = dot52_weight(p, r).
+__attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52(const int64_t *A, const int64_t *B, int d,
+                                                                           uint64_t p, const Reciprocal1 &r,
+                                                                           int64_t w104) {
+    int64_t res = 0;
+    for (int t0 = 0; t0 <= d; t0 += kDot52Run) {
+        const int len = d + 1 - t0 < kDot52Run ? d + 1 - t0 : kDot52Run;
+        uint64_t h[3];
+        dot52_run(A + t0, B + t0, len, h);
+        // h0 + h1*2^52 < 2^117, h2*(2^104 mod p) < 2^127: the sum stays below 2^128.
+        u128 s = (u128)h[0] + ((u128)h[1] << 52) + (u128)h[2] * (uint64_t)w104;
+        WideAcc acc;
+        acc.h = (uint64_t)(s >> 64);
+        acc.l = (uint64_t)s;
+        res = add_mod(res, acc.reduce_rec(p, r), (int64_t)p);
+    }
+    return res;
+}
+
+#endif // DZ_DOT_IFMA
+
+} // namespace dz
+
+#endif // DZ_INTERNAL_DOT_H
