@@ -7,6 +7,7 @@
 #include "cubic/itch.h"
 #include "cubic/state.h"
 #include "dizida2.h"
+#include "internal/dot.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 #include "lift/kernels/products.h"
@@ -25,6 +26,30 @@ inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, i
     if (*cap > need) return V;
     return extend_space(V, cursor, cap, need, dV, tight ? log2N(need + 1) : log2N(need) + 1, end);
 }
+
+// The tree convolutions, (sum_{i=lo}^{hi} A[i]*B[k - i]) mod p, the value of convol_rec:
+// on the 52-bit multiply-adds when the processor has them and the sum is long enough.
+struct TreeConvol {
+    uint64_t p;
+    const Reciprocal1 &pr;
+    bool wide = false; // the IFMA form
+    int64_t w104 = 0;
+    TreeConvol(uint64_t p_, const Reciprocal1 &pr_) : p(p_), pr(pr_) {
+#ifdef DZ_DOT_IFMA
+        if (have_ifma()) {
+            wide = true;
+            w104 = dot52_weight(p, pr);
+        }
+#endif
+    }
+    inline int64_t operator()(const int64_t *A, const int64_t *B, int64_t lo, int64_t hi, int64_t k) const {
+#ifdef DZ_DOT_IFMA
+        if (wide && hi - lo + 1 >= thresholds::kCubicTreeIfmaTerms)
+            return dot52_rev(A + lo, B + (k - lo), (int)(hi - lo), p, pr, w104);
+#endif
+        return convol_rec(A, B, lo, hi, k, (int64_t)p, pr);
+    }
+};
 
 // Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
 template <bool Fold>
@@ -147,6 +172,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                    int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end, bool tight) {
     int root = 0;
     if (n > 1) {
+        const TreeConvol convol(p, pr);
         int64_t *cur = cursor; // growth here is not reported to the caller
         int b = 0;
         for (int c = n; c > 1; c = (int)ceil2(c)) {
@@ -161,7 +187,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                     int lo = (int)(k - dr > 0 ? k - dr : 0);
                     int64_t hi = dl < k ? dl : k;
                     // the value of convol64s, reduced through the reciprocal
-                    nodes[par][k] = convol_rec(nodes[left], nodes[right], lo, hi, k, (int64_t)p, pr);
+                    nodes[par][k] = convol(nodes[left], nodes[right], lo, hi, k);
                 }
             }
             if (c & 1) {
@@ -215,6 +241,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
 }
 
 void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr) {
+    const TreeConvol convol(p, pr);
     int b = 0;
     for (int c = n; c > 1; c = (int)ceil2(c)) {
         const int top = b + c;
@@ -223,7 +250,7 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
             // The parent already has room for its degree, the sum of its children's, and
             // holds the product's coefficients up to k: the ones above k are formed.
             const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
-            if ((dl < dr ? dl : dr) >= thresholds::kCubicWholeProduct) {
+            if ((dl < dr ? dl : dr) >= (convol.wide ? thresholds::kCubicWholeProductIfma : thresholds::kCubicWholeProduct)) {
                 // Karatsuba's whole product is cheaper unless the part above k is small.
                 int64_t high = 0;
                 for (int64_t t = k + 1; t <= dl + dr; t++) high += (t < dl ? t : dl) - (t - dr > 0 ? t - dr : 0) + 1;
@@ -233,8 +260,7 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
                 }
             }
             for (int64_t t = k + 1; t <= dl + dr; t++)
-                nodes[par][t] = convol_rec(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t,
-                                           (int64_t)p, pr);
+                nodes[par][t] = convol(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t);
         }
         if (c & 1) {
             const int last = top - 1, par = top + c / 2;

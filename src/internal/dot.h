@@ -59,38 +59,47 @@ __attribute__((target("avx512f,avx512ifma"))) static inline uint64_t dot52_lanes
     return (uint64_t)_mm_cvtsi128_si64(d) + (uint64_t)_mm_extract_epi64(d, 1);
 }
 
-// The exact sum of A[t]*B[t] over t < len <= kDot52Run as h0 + h1*2^52 + h2*2^104. Each word
-// splits as a0 + a1*2^52 (a1 < 2^11; the multiply-adds read the low 52 bits themselves), so
-// A*B = lo(a0 b0) + 2^52 (hi(a0 b0) + lo(a0 b1) + lo(a1 b0)) + 2^104 (hi(a0 b1) + hi(a1 b0) +
-// a1 b1), each part below 2^52; seven sums keep the chains of multiply-adds independent.
+// The exact sum over t < len <= kDot52Run of A[t]*B[t] (Rev false) or of A[t]*B[-t] (Rev
+// true) as h0 + h1*2^52 + h2*2^104. Each word splits as a0 + a1*2^52 (a1 < 2^11; the
+// multiply-adds read the low 52 bits themselves), so A*B = lo(a0 b0) + 2^52 (hi(a0 b0) +
+// lo(a0 b1) + lo(a1 b0)) + 2^104 (hi(a0 b1) + hi(a1 b0) + a1 b1), each part below 2^52;
+// seven sums keep the chains of multiply-adds independent.
+template <bool Rev>
 __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_run(const int64_t *A, const int64_t *B,
                                                                             int len, uint64_t h[3]) {
-    const __m512i Z = _mm512_setzero_si512();
+    const __m512i Z = _mm512_setzero_si512(), rev = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
     __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
+#define DZ_DOT52_ADD(va, vb)                                                                             \
+    do {                                                                                                 \
+        const __m512i a_ = (va), b_ = (vb);                                                              \
+        const __m512i a1_ = _mm512_maskz_srli_epi64(0xFF, a_, 52), b1_ = _mm512_maskz_srli_epi64(0xFF, b_, 52); \
+        s0 = _mm512_madd52lo_epu64(s0, a_, b_);                                                          \
+        s1 = _mm512_madd52hi_epu64(s1, a_, b_);                                                          \
+        s2 = _mm512_madd52lo_epu64(s2, a_, b1_);                                                         \
+        s3 = _mm512_madd52lo_epu64(s3, a1_, b_);                                                         \
+        s4 = _mm512_madd52hi_epu64(s4, a_, b1_);                                                         \
+        s5 = _mm512_madd52hi_epu64(s5, a1_, b_);                                                         \
+        s6 = _mm512_madd52lo_epu64(s6, a1_, b1_);                                                        \
+    } while (0)
     int t = 0;
     for (; t + 8 <= len; t += 8) {
-        const __m512i a = _mm512_loadu_si512((const void *)(A + t)), b = _mm512_loadu_si512((const void *)(B + t));
-        const __m512i a1 = _mm512_maskz_srli_epi64(0xFF, a, 52), b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
-        s0 = _mm512_madd52lo_epu64(s0, a, b);
-        s1 = _mm512_madd52hi_epu64(s1, a, b);
-        s2 = _mm512_madd52lo_epu64(s2, a, b1);
-        s3 = _mm512_madd52lo_epu64(s3, a1, b);
-        s4 = _mm512_madd52hi_epu64(s4, a, b1);
-        s5 = _mm512_madd52hi_epu64(s5, a1, b);
-        s6 = _mm512_madd52lo_epu64(s6, a1, b1);
+        const __m512i a = _mm512_loadu_si512((const void *)(A + t));
+        if (Rev) // B[-t - 7 .. -t], lanes reversed
+            DZ_DOT52_ADD(a, _mm512_maskz_permutexvar_epi64(0xFF, rev, _mm512_loadu_si512((const void *)(B - t - 7))));
+        else
+            DZ_DOT52_ADD(a, _mm512_loadu_si512((const void *)(B + t)));
     }
-    if (t < len) { // the last words, the lanes beyond them zero
-        const __mmask8 k = (__mmask8)((1u << (len - t)) - 1);
-        const __m512i a = _mm512_maskz_loadu_epi64(k, A + t), b = _mm512_maskz_loadu_epi64(k, B + t);
-        const __m512i a1 = _mm512_maskz_srli_epi64(0xFF, a, 52), b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
-        s0 = _mm512_madd52lo_epu64(s0, a, b);
-        s1 = _mm512_madd52hi_epu64(s1, a, b);
-        s2 = _mm512_madd52lo_epu64(s2, a, b1);
-        s3 = _mm512_madd52lo_epu64(s3, a1, b);
-        s4 = _mm512_madd52hi_epu64(s4, a, b1);
-        s5 = _mm512_madd52hi_epu64(s5, a1, b);
-        s6 = _mm512_madd52lo_epu64(s6, a1, b1);
+    if (t < len) { // the last words, the lanes beyond them zero (masked lanes are not read)
+        const int rest = len - t;
+        const __mmask8 k = (__mmask8)((1u << rest) - 1);
+        const __m512i a = _mm512_maskz_loadu_epi64(k, A + t);
+        if (Rev)
+            DZ_DOT52_ADD(a, _mm512_maskz_permutexvar_epi64(
+                                0xFF, rev, _mm512_maskz_loadu_epi64((__mmask8)(k << (8 - rest)), B - t - 7)));
+        else
+            DZ_DOT52_ADD(a, _mm512_maskz_loadu_epi64(k, B + t));
     }
+#undef DZ_DOT52_ADD
     s1 = _mm512_add_epi64(_mm512_add_epi64(s1, s2), s3);
     s4 = _mm512_add_epi64(_mm512_add_epi64(s4, s5), s6);
     h[0] = dot52_lanes(s0);
@@ -98,21 +107,38 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_run(const
     h[2] = dot52_lanes(s4);
 }
 
-// The residue of the sum for t = 0 .. d (any d, any p < 2^63); w104 = dot52_weight(p, r).
+// The residue of h0 + h1*2^52 + h2*2^104: h0 + h1*2^52 < 2^117 and h2*(2^104 mod p) < 2^127,
+// so the sum stays below 2^128.
+static inline int64_t dot52_reduce(const uint64_t h[3], uint64_t p, const Reciprocal1 &r, int64_t w104) {
+    const u128 s = (u128)h[0] + ((u128)h[1] << 52) + (u128)h[2] * (uint64_t)w104;
+    WideAcc acc;
+    acc.h = (uint64_t)(s >> 64);
+    acc.l = (uint64_t)s;
+    return acc.reduce_rec(p, r);
+}
+
+// The residue of sum A[t]*B[t] for t = 0 .. d (any d, any p < 2^63); w104 = dot52_weight(p, r).
 __attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52(const int64_t *A, const int64_t *B, int d,
                                                                            uint64_t p, const Reciprocal1 &r,
                                                                            int64_t w104) {
     int64_t res = 0;
     for (int t0 = 0; t0 <= d; t0 += kDot52Run) {
-        const int len = d + 1 - t0 < kDot52Run ? d + 1 - t0 : kDot52Run;
         uint64_t h[3];
-        dot52_run(A + t0, B + t0, len, h);
-        // h0 + h1*2^52 < 2^117, h2*(2^104 mod p) < 2^127: the sum stays below 2^128.
-        u128 s = (u128)h[0] + ((u128)h[1] << 52) + (u128)h[2] * (uint64_t)w104;
-        WideAcc acc;
-        acc.h = (uint64_t)(s >> 64);
-        acc.l = (uint64_t)s;
-        res = add_mod(res, acc.reduce_rec(p, r), (int64_t)p);
+        dot52_run<false>(A + t0, B + t0, d + 1 - t0 < kDot52Run ? d + 1 - t0 : kDot52Run, h);
+        res = add_mod(res, dot52_reduce(h, p, r, w104), (int64_t)p);
+    }
+    return res;
+}
+
+// The residue of sum A[t]*B[-t] for t = 0 .. d, the reversed form (a convolution sum).
+__attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52_rev(const int64_t *A, const int64_t *B,
+                                                                               int d, uint64_t p, const Reciprocal1 &r,
+                                                                               int64_t w104) {
+    int64_t res = 0;
+    for (int t0 = 0; t0 <= d; t0 += kDot52Run) {
+        uint64_t h[3];
+        dot52_run<true>(A + t0, B - t0, d + 1 - t0 < kDot52Run ? d + 1 - t0 : kDot52Run, h);
+        res = add_mod(res, dot52_reduce(h, p, r, w104), (int64_t)p);
     }
     return res;
 }

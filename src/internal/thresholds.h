@@ -75,6 +75,10 @@ constexpr int kKaraSumTerms = 41;
 // product; otherwise those coefficients are formed one convolution each. Not yet swept:
 // the value is the one the whole products were introduced with.
 constexpr int kCubicWholeProduct = 128;
+// The same with the convolutions on the 52-bit multiply-adds: the convolutions beat the
+// whole products at every size measured (children of degree 200 at (4, 100, 100): 0.95 of
+// the time of the lifting; 400 at (4, 200, 200): level or better).
+constexpr int kCubicWholeProductIfma = 512;
 // Columns of A shifted together in the cubic lifting (its Taylor shift, and the blocks of
 // the threaded set-up): the rows being added stay in cache. The workspace reserves
 // shift_y_itch(dy) = 32*(dy + 1) words for a block, so the value cannot grow beyond 32
@@ -82,7 +86,10 @@ constexpr int kCubicWholeProduct = 128;
 constexpr int kCubicShiftBlock = 32;
 // Terms of a row of the cubic lifting's interpolation from which its dot products run on
 // the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them).
-constexpr int kCubicInterpIfmaTerms = 16;
+constexpr int kCubicInterpIfmaTerms = 8;
+// Terms of a convolution of the cubic lifting's point trees from which it runs on the
+// multiply-adds.
+constexpr int kCubicTreeIfmaTerms = 8;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Measured with bench_factor_uni on products modulo a random monic f and on whole

@@ -1,7 +1,7 @@
-// test_kernels.cpp: the dot products behind the cubic lifting's interpolation (the exact
-// three-word form and its 52-bit multiply-add form), against a naive 128-bit sum reduced
-// after every product, on random and on extreme words, across the run length of the
-// vector form.
+// test_kernels.cpp: the dot products behind the cubic lifting's interpolation and tree
+// convolutions (the exact three-word form and its 52-bit multiply-add forms, forward and
+// reversed), against a naive 128-bit sum reduced after every product, on random and on
+// extreme words, across the run length of the vector form.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -40,7 +40,12 @@ TEST(CubicKernels, DotProductsAgreeWithNaiveSums) {
                 EXPECT_EQ(dz::dot_carry(A.data(), B.data(), d, (uint64_t)p, r), want) << p << " " << len;
 #ifdef DZ_DOT_IFMA
                 if (dz::have_ifma()) {
-                    EXPECT_EQ(dz::dot52(A.data(), B.data(), d, (uint64_t)p, r, dz::dot52_weight((uint64_t)p, r)), want)
+                    const int64_t w = dz::dot52_weight((uint64_t)p, r);
+                    EXPECT_EQ(dz::dot52(A.data(), B.data(), d, (uint64_t)p, r, w), want)
+                        << p << " " << len << " kind " << kind;
+                    // The reversed form reads B from its last word down.
+                    std::vector<int64_t> R(B.rbegin(), B.rend());
+                    EXPECT_EQ(dz::dot52_rev(A.data(), R.data() + d, d, (uint64_t)p, r, w), want)
                         << p << " " << len << " kind " << kind;
                 }
 #endif
