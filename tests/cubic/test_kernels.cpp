@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dizida2.h"
+#include "cubic/cubic_internal.h"
 #include "internal/dot.h"
+#include "internal/shift_kernels.h"
 
 namespace {
 
@@ -51,4 +53,59 @@ TEST(CubicKernels, DotProductsAgreeWithNaiveSums) {
 #endif
             }
     }
+}
+
+// The pass of additions of the Taylor shift, on the widest lanes the processor has, gives
+// the words of the portable loop: widths around the lane counts, rows at a larger stride,
+// residues up to p - 1 (where a + b passes 2^63).
+TEST(CubicKernels, ShiftPassSameAsPortable) {
+    std::mt19937_64 g(77);
+    const int64_t primes[] = {2, 7, 1000003, 4611686018427387847LL, 9223372036854775783LL};
+    for (int64_t p : primes)
+        for (int width : {1, 3, 4, 7, 8, 9, 16, 31, 32, 33})
+            for (int dy : {0, 1, 2, 9, 40}) {
+                const int64_t stride = width + (width % 3); // some rows with a gap after them
+                std::vector<int64_t> A((size_t)(stride * (dy + 1)));
+                for (size_t i = 0; i < A.size(); i++) A[i] = i % 5 == 0 ? p - 1 : (int64_t)(g() % (uint64_t)p);
+                std::vector<int64_t> B = A;
+                dz::shift_by_one_portable(A.data(), width, stride, dy, p);
+                dz::shift_by_one_block(B.data(), width, stride, dy, p);
+                EXPECT_EQ(A, B) << "p " << p << " width " << width << " dy " << dy;
+            }
+}
+
+// shift_y against the definition: row k of A(x, y + alpha) is sum_j binom(j, k) alpha^(j-k)
+// row j of A, formed with exact 128-bit products.
+TEST(CubicKernels, ShiftMatchesBinomialSums) {
+    std::mt19937_64 g(78);
+    const int64_t primes[] = {101, 4611686018427387847LL, 9223372036854775783LL};
+    for (int64_t p : primes)
+        for (int dx : {0, 5, 31, 32, 40})
+            for (int dy : {1, 3, 17}) {
+                const int64_t row = dx + 1;
+                std::vector<int64_t> A((size_t)(row * (dy + 1)));
+                for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
+                const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
+                auto mul = [p](int64_t a, int64_t b) { return (int64_t)((unsigned __int128)a * (uint64_t)b % (uint64_t)p); };
+                // binom(j, k) alpha^(j - k) mod p, by Pascal's rule on the scaled terms.
+                std::vector<std::vector<int64_t>> C((size_t)dy + 1, std::vector<int64_t>((size_t)dy + 1, 0));
+                for (int j = 0; j <= dy; j++) {
+                    C[(size_t)j][(size_t)j] = 1;
+                    for (int k = 0; k < j; k++)
+                        C[(size_t)j][(size_t)k] = (int64_t)(((unsigned __int128)mul(C[(size_t)j - 1][(size_t)k], alpha) +
+                                                             (k >= 1 ? C[(size_t)j - 1][(size_t)k - 1] : 0)) %
+                                                            (uint64_t)p);
+                }
+                std::vector<int64_t> want(A.size(), 0);
+                for (int k = 0; k <= dy; k++)
+                    for (int j = k; j <= dy; j++)
+                        for (int i = 0; i <= dx; i++) {
+                            int64_t &w = want[(size_t)(k * row + i)];
+                            w = (int64_t)(((unsigned __int128)w + mul(C[(size_t)j][(size_t)k], A[(size_t)(j * row + i)])) %
+                                          (uint64_t)p);
+                        }
+                std::vector<int64_t> W((size_t)(32 * (dy + 1)));
+                dz::cubic_shift_y(A.data(), dx, dy, alpha, W.data(), p);
+                EXPECT_EQ(A, want) << "p " << p << " dx " << dx << " dy " << dy;
+            }
 }
