@@ -84,6 +84,22 @@ inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, cons
     O = o.reduce_rec(p, pr);
 }
 
+// The even and odd parts of a row (even_odd's residues), on the multiply-adds for rows
+// long enough to pay for their final combination.
+inline void row_parts(const int64_t *r, int d, const int64_t *w, uint64_t p, const Reciprocal1 &pr, int64_t &E,
+                      int64_t &O) {
+#ifdef DZ_DOT_IFMA
+    if (d + 1 >= thresholds::kCubicEvalIfmaTerms && have_ifma()) {
+        dot52_even_odd(r, d, w, p, pr, dot52_weight(p, pr), E, O);
+        return;
+    }
+#endif
+    if (p < kExactSumBound)
+        even_odd<false>(r, d, w, p, pr, E, O);
+    else
+        even_odd<true>(r, d, w, p, pr, E, O);
+}
+
 } // namespace
 
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
@@ -114,10 +130,7 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             nodeDegs[im] = k;
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
             int64_t E, O;
-            if (p < kExactSumBound)
-                even_odd<false>(r, degRow[j], w, p, pr, E, O);
-            else
-                even_odd<true>(r, degRow[j], w, p, pr, E, O);
+            row_parts(r, degRow[j], w, p, pr, E, O);
             int64_t s = mulrec(O, g, pr);
             nodes[ip][k] = add_mod(E, s, (int64_t)p);
             nodes[im][k] = sub_mod(E, s, (int64_t)p);
@@ -153,10 +166,7 @@ void fast_eval_pair(CubicState &S, int g, int k) {
         degs[im] = k;
         const int64_t *r = S.L + j * S.block + (int64_t)k * S.row;
         int64_t E, O;
-        if (S.p < kExactSumBound)
-            even_odd<false>(r, S.degRow[j], w, S.p, S.pinv, E, O);
-        else
-            even_odd<true>(r, S.degRow[j], w, S.p, S.pinv, E, O);
+        row_parts(r, S.degRow[j], w, S.p, S.pinv, E, O);
         int64_t s = mulrec(O, g, S.pinv);
         S.nodes[ip][k] = add_mod(E, s, S.P);
         S.nodes[im][k] = sub_mod(E, s, S.P);

@@ -143,6 +143,62 @@ __attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52_rev(co
     return res;
 }
 
+// The even and odd parts of a row r of degree d at the powers w: E = sum r[2i]*w[i] and
+// O = sum r[2i+1]*w[i] (residues), both from one pass over r: sixteen words a turn split
+// into their even and odd lanes, each lane pair against the same eight powers.
+__attribute__((target("avx512f,avx512ifma"))) static inline void dot52_even_odd(const int64_t *r, int d,
+                                                                                 const int64_t *w, uint64_t p,
+                                                                                 const Reciprocal1 &pr, int64_t w104,
+                                                                                 int64_t &E, int64_t &O) {
+    const __m512i Z = _mm512_setzero_si512();
+    const __m512i ie = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), io = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    const int pairs = d / 2 + 1; // powers in use: w[0 .. d/2]
+    int64_t e = 0, o = 0;
+    for (int i0 = 0; i0 < pairs; i0 += kDot52Run) {
+        const int end = pairs - i0 < kDot52Run ? pairs : i0 + kDot52Run;
+        __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
+        __m512i t0 = Z, t1 = Z, t2 = Z, t3 = Z, t4 = Z, t5 = Z, t6 = Z;
+        for (int i = i0; i < end; i += 8) {
+            // Words 2i .. 2i + 15 of r (those up to d), powers i .. i + 7 (those below end).
+            const int words = d + 1 - 2 * i, lanes = end - i;
+            const __mmask8 klo = words >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << words) - 1);
+            const __mmask8 khi = words >= 16 ? (__mmask8)0xFF : words <= 8 ? (__mmask8)0 : (__mmask8)((1u << (words - 8)) - 1);
+            const __mmask8 kw = lanes >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << lanes) - 1);
+            const __m512i lo = _mm512_maskz_loadu_epi64(klo, r + 2 * i), hi = _mm512_maskz_loadu_epi64(khi, r + 2 * i + 8);
+            const __m512i b = _mm512_maskz_loadu_epi64(kw, w + i);
+            const __m512i ev = _mm512_maskz_permutex2var_epi64(0xFF, lo, ie, hi);
+            const __m512i od = _mm512_maskz_permutex2var_epi64(0xFF, lo, io, hi);
+            const __m512i b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
+            const __m512i e1 = _mm512_maskz_srli_epi64(0xFF, ev, 52), o1 = _mm512_maskz_srli_epi64(0xFF, od, 52);
+            s0 = _mm512_madd52lo_epu64(s0, ev, b);
+            s1 = _mm512_madd52hi_epu64(s1, ev, b);
+            s2 = _mm512_madd52lo_epu64(s2, ev, b1);
+            s3 = _mm512_madd52lo_epu64(s3, e1, b);
+            s4 = _mm512_madd52hi_epu64(s4, ev, b1);
+            s5 = _mm512_madd52hi_epu64(s5, e1, b);
+            s6 = _mm512_madd52lo_epu64(s6, e1, b1);
+            t0 = _mm512_madd52lo_epu64(t0, od, b);
+            t1 = _mm512_madd52hi_epu64(t1, od, b);
+            t2 = _mm512_madd52lo_epu64(t2, od, b1);
+            t3 = _mm512_madd52lo_epu64(t3, o1, b);
+            t4 = _mm512_madd52hi_epu64(t4, od, b1);
+            t5 = _mm512_madd52hi_epu64(t5, o1, b);
+            t6 = _mm512_madd52lo_epu64(t6, o1, b1);
+        }
+        uint64_t h[3];
+        h[0] = dot52_lanes(s0);
+        h[1] = dot52_lanes(_mm512_add_epi64(_mm512_add_epi64(s1, s2), s3));
+        h[2] = dot52_lanes(_mm512_add_epi64(_mm512_add_epi64(s4, s5), s6));
+        e = add_mod(e, dot52_reduce(h, p, pr, w104), (int64_t)p);
+        h[0] = dot52_lanes(t0);
+        h[1] = dot52_lanes(_mm512_add_epi64(_mm512_add_epi64(t1, t2), t3));
+        h[2] = dot52_lanes(_mm512_add_epi64(_mm512_add_epi64(t4, t5), t6));
+        o = add_mod(o, dot52_reduce(h, p, pr, w104), (int64_t)p);
+    }
+    E = e;
+    O = o;
+}
+
 #endif // DZ_DOT_IFMA
 
 } // namespace dz

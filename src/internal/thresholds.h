@@ -90,6 +90,9 @@ constexpr int kCubicInterpIfmaTerms = 8;
 // Terms of a convolution of the cubic lifting's point trees from which it runs on the
 // multiply-adds.
 constexpr int kCubicTreeIfmaTerms = 8;
+// Words of a factor's row from which FastEval's even and odd parts run on the multiply-adds
+// (0.97 of the lifting's time at (4, 100, 100); rows of 21 and 26 words were slower).
+constexpr int kCubicEvalIfmaTerms = 48;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Measured with bench_factor_uni on products modulo a random monic f and on whole
