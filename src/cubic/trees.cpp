@@ -269,6 +269,17 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
                     continue;
                 }
             }
+#ifdef DZ_DOT_IFMA
+            if (convol.wide && (dl < dr ? dl : dr) + 1 >= thresholds::kCubicTreeIfmaTerms) {
+                // Eight coefficients a turn, a lane each.
+                for (int64_t t = k + 1; t <= dl + dr; t += 8) {
+                    const int lanes = dl + dr - t + 1 < 8 ? (int)(dl + dr - t + 1) : 8;
+                    dot52_product_block(nodes[left], (int)dl, nodes[right], (int)dr, (int)t, lanes, p, pr,
+                                        convol.w104, nodes[par] + t);
+                }
+                continue;
+            }
+#endif
             for (int64_t t = k + 1; t <= dl + dr; t++)
                 nodes[par][t] = convol(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t);
         }

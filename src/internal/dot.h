@@ -143,6 +143,50 @@ __attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52_rev(co
     return res;
 }
 
+// Eight neighbouring coefficients of a product at once, one a lane: out[l] = (sum_i A[i] *
+// B[t0 + l - i]) mod p over 0 <= i <= dA and 0 <= t0 + l - i <= dB, for l < lanes <= 8. Each
+// A[i] meets eight words of B, loaded with the lanes outside B masked off (not read); no
+// sums across lanes, each lane reduced at the end of every run of i.
+__attribute__((target("avx512f,avx512ifma"))) static inline void dot52_product_block(const int64_t *A, int dA,
+                                                                                      const int64_t *B, int dB, int t0,
+                                                                                      int lanes, uint64_t p,
+                                                                                      const Reciprocal1 &r,
+                                                                                      int64_t w104, int64_t *out) {
+    const __m512i Z = _mm512_setzero_si512();
+    const int i0 = t0 - dB > 0 ? t0 - dB : 0, i1 = t0 + lanes - 1 < dA ? t0 + lanes - 1 : dA;
+    const unsigned all = lanes >= 8 ? 0xFFu : (1u << lanes) - 1;
+    for (int l = 0; l < lanes; l++) out[l] = 0;
+    for (int c0 = i0; c0 <= i1; c0 += kDot52Run) {
+        const int c1 = i1 - c0 + 1 < kDot52Run ? i1 : c0 + kDot52Run - 1;
+        __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
+        for (int i = c0; i <= c1; i++) {
+            // Lane l reads B[t0 + l - i]: from l >= i - t0 up to l <= dB - t0 + i.
+            const int lo = i - t0, hi = dB - t0 + i;
+            unsigned k = all;
+            if (lo > 0) k &= 0xFFu << lo;
+            if (hi < 7) k &= hi >= 0 ? (1u << (hi + 1)) - 1 : 0u;
+            const __m512i b = _mm512_maskz_loadu_epi64((__mmask8)k, B + (t0 - i));
+            const __m512i a = _mm512_set1_epi64(A[i]), a1 = _mm512_set1_epi64((int64_t)((uint64_t)A[i] >> 52));
+            const __m512i b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
+            s0 = _mm512_madd52lo_epu64(s0, a, b);
+            s1 = _mm512_madd52hi_epu64(s1, a, b);
+            s2 = _mm512_madd52lo_epu64(s2, a, b1);
+            s3 = _mm512_madd52lo_epu64(s3, a1, b);
+            s4 = _mm512_madd52hi_epu64(s4, a, b1);
+            s5 = _mm512_madd52hi_epu64(s5, a1, b);
+            s6 = _mm512_madd52lo_epu64(s6, a1, b1);
+        }
+        uint64_t h0[8], h1[8], h2[8];
+        _mm512_storeu_si512((void *)h0, s0);
+        _mm512_storeu_si512((void *)h1, _mm512_add_epi64(_mm512_add_epi64(s1, s2), s3));
+        _mm512_storeu_si512((void *)h2, _mm512_add_epi64(_mm512_add_epi64(s4, s5), s6));
+        for (int l = 0; l < lanes; l++) {
+            const uint64_t h[3] = {h0[l], h1[l], h2[l]};
+            out[l] = add_mod(out[l], dot52_reduce(h, p, r, w104), (int64_t)p);
+        }
+    }
+}
+
 // The even and odd parts of a row r of degree d at the powers w: E = sum r[2i]*w[i] and
 // O = sum r[2i+1]*w[i] (residues), both from one pass over r: sixteen words a turn split
 // into their even and odd lanes, each lane pair against the same eight powers.
