@@ -63,6 +63,12 @@ void cubic_interp_rows(const CubicState &S, const int64_t *sums, const int64_t *
     const int64_t *even = T + 1, *odd = T + 1 + (int64_t)b * (b + 1);
     int r = lo;
     if (r == 0 && r < hi) interp[r++] = mul_mod_hw(T[0], sums[0], S.P);
+    if (sum_fits_128(b + 1, S.P)) { // short rows: plain 128-bit sums
+        for (; r < hi; r++)
+            interp[r] = r % 2 == 0 ? dot_exact(even + (int64_t)(r / 2 - 1) * (b + 1), sums, b, S.p, S.pinv)
+                                   : dot_exact(odd + (int64_t)((r - 1) / 2) * (b + 1), diffs, b, S.p, S.pinv);
+        return;
+    }
 #ifdef DZ_DOT_IFMA
     // The same residues on the 52-bit multiply-adds, from rows long enough to pay for
     // their final combination.

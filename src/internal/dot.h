@@ -1,5 +1,6 @@
 // dot.h: forward dot products of residues, sum A[t]*B[t] for t = 0 .. d, reduced once:
-// the exact three-word form for any p < 2^63 and any length, and the same sums on the
+// the plain 128-bit sum for sums that cannot reach 2^128, the exact three-word form for any
+// p < 2^63 and any length, and the same sums on the
 // 52-bit multiply-adds of AVX-512 IFMA (compiled for that target alone; the caller checks
 // the processor with have_ifma()). Every form returns the residue of the exact sum, so
 // they give the same words. Internal to the library.
@@ -30,6 +31,22 @@ static inline int64_t dot_carry(const int64_t *A, const int64_t *B, int d, uint6
     if (i <= d) a0.add_interleaved(A[i], B[i]);
     a0.merge(a1);
     return a0.reduce(p, r);
+}
+
+// The sum in 128 bits with no reduction on the way, for (d + 1)*(p - 1)^2 < 2^128
+// (sum_fits_128); three running sums keep consecutive carries independent.
+static inline int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
+    ExactAcc128 s0, s1, s2;
+    int i = 0;
+    for (; i + 2 <= d; i += 3) {
+        s0.add(A[i], B[i]);
+        s1.add(A[i + 1], B[i + 1]);
+        s2.add(A[i + 2], B[i + 2]);
+    }
+    for (; i <= d; i++) s0.add(A[i], B[i]);
+    s0.merge(s1);
+    s0.merge(s2);
+    return s0.reduce(p, r);
 }
 
 #ifdef DZ_DOT_IFMA
