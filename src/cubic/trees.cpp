@@ -270,7 +270,7 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
                 }
             }
 #ifdef DZ_DOT_IFMA
-            if (convol.wide && (dl < dr ? dl : dr) + 1 >= thresholds::kCubicTreeIfmaTerms) {
+            if (convol.wide && (dl < dr ? dl : dr) + 1 >= thresholds::kCubicProductIfmaTerms) {
                 // Eight coefficients a turn, a lane each.
                 for (int64_t t = k + 1; t <= dl + dr; t += 8) {
                     const int lanes = dl + dr - t + 1 < 8 ? (int)(dl + dr - t + 1) : 8;

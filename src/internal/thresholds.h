@@ -88,8 +88,12 @@ constexpr int kCubicShiftBlock = 32;
 // the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them).
 constexpr int kCubicInterpIfmaTerms = 8;
 // Terms of a convolution of the cubic lifting's point trees from which it runs on the
-// multiply-adds.
-constexpr int kCubicTreeIfmaTerms = 8;
+// multiply-adds (below, up to 16 products for p < 2^62, the plain 128-bit sum is faster:
+// 0.98 of the lifting's time at (4, 10, 10) and (8, 10, 10) against 8), and the degree
+// plus one of the children of a completed node from which eight coefficients are formed
+// at once.
+constexpr int kCubicTreeIfmaTerms = 17;
+constexpr int kCubicProductIfmaTerms = 8;
 // Words of a factor's row from which FastEval's even and odd parts run on the multiply-adds
 // (0.97 of the lifting's time at (4, 100, 100); rows of 21 and 26 words were slower).
 constexpr int kCubicEvalIfmaTerms = 48;
