@@ -260,7 +260,8 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
             // The parent already has room for its degree, the sum of its children's, and
             // holds the product's coefficients up to k: the ones above k are formed.
             const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
-            if ((dl < dr ? dl : dr) >= (convol.wide ? thresholds::kCubicWholeProductIfma : thresholds::kCubicWholeProduct)) {
+            const int whole = convol.wide ? thresholds::kCubicWholeProductIfma : thresholds::kCubicWholeProduct;
+            if ((dl < dr ? dl : dr) >= whole) {
                 // Karatsuba's whole product is cheaper unless the part above k is small.
                 int64_t high = 0;
                 for (int64_t t = k + 1; t <= dl + dr; t++) high += (t < dl ? t : dl) - (t - dr > 0 ? t - dr : 0) + 1;

@@ -71,10 +71,24 @@ static inline int64_t dot52_weight(uint64_t p, const Reciprocal1 &r) {
 // The sum of the eight lanes (the masked forms of the intrinsics: the plain ones start from
 // an undefined register, which this compiler warns about).
 __attribute__((target("avx512f,avx512ifma"))) static inline uint64_t dot52_lanes(__m512i v) {
-    const __m256i q = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, v, 0), _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+    const __m256i q =
+        _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, v, 0), _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
     const __m128i d = _mm_add_epi64(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
     return (uint64_t)_mm_cvtsi128_si64(d) + (uint64_t)_mm_extract_epi64(d, 1);
 }
+
+// The seven multiply-adds of one product of split words into the sums x0 .. x6 (see
+// dot52_run): a, b the words (their low 52 bits), a1, b1 their high parts.
+#define DZ_DOT52_MADD(x, a, a1, b, b1)                                                                                 \
+    do {                                                                                                               \
+        x##0 = _mm512_madd52lo_epu64(x##0, a, b);                                                                      \
+        x##1 = _mm512_madd52hi_epu64(x##1, a, b);                                                                      \
+        x##2 = _mm512_madd52lo_epu64(x##2, a, b1);                                                                     \
+        x##3 = _mm512_madd52lo_epu64(x##3, a1, b);                                                                     \
+        x##4 = _mm512_madd52hi_epu64(x##4, a, b1);                                                                     \
+        x##5 = _mm512_madd52hi_epu64(x##5, a1, b);                                                                     \
+        x##6 = _mm512_madd52lo_epu64(x##6, a1, b1);                                                                    \
+    } while (0)
 
 // The exact sum over t < len <= kDot52Run of A[t]*B[t] (Rev false) or of A[t]*B[-t] (Rev
 // true) as h0 + h1*2^52 + h2*2^104. Each word splits as a0 + a1*2^52 (a1 < 2^11; the
@@ -82,21 +96,15 @@ __attribute__((target("avx512f,avx512ifma"))) static inline uint64_t dot52_lanes
 // lo(a0 b1) + lo(a1 b0)) + 2^104 (hi(a0 b1) + hi(a1 b0) + a1 b1), each part below 2^52;
 // seven sums keep the chains of multiply-adds independent.
 template <bool Rev>
-__attribute__((target("avx512f,avx512ifma"))) static inline void dot52_run(const int64_t *A, const int64_t *B,
-                                                                            int len, uint64_t h[3]) {
+__attribute__((target("avx512f,avx512ifma"))) static inline void dot52_run(const int64_t *A, const int64_t *B, int len,
+                                                                           uint64_t h[3]) {
     const __m512i Z = _mm512_setzero_si512(), rev = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
     __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
-#define DZ_DOT52_ADD(va, vb)                                                                             \
-    do {                                                                                                 \
-        const __m512i a_ = (va), b_ = (vb);                                                              \
-        const __m512i a1_ = _mm512_maskz_srli_epi64(0xFF, a_, 52), b1_ = _mm512_maskz_srli_epi64(0xFF, b_, 52); \
-        s0 = _mm512_madd52lo_epu64(s0, a_, b_);                                                          \
-        s1 = _mm512_madd52hi_epu64(s1, a_, b_);                                                          \
-        s2 = _mm512_madd52lo_epu64(s2, a_, b1_);                                                         \
-        s3 = _mm512_madd52lo_epu64(s3, a1_, b_);                                                         \
-        s4 = _mm512_madd52hi_epu64(s4, a_, b1_);                                                         \
-        s5 = _mm512_madd52hi_epu64(s5, a1_, b_);                                                         \
-        s6 = _mm512_madd52lo_epu64(s6, a1_, b1_);                                                        \
+#define DZ_DOT52_ADD(va, vb)                                                                                           \
+    do {                                                                                                               \
+        const __m512i a_ = (va), b_ = (vb);                                                                            \
+        const __m512i a1_ = _mm512_maskz_srli_epi64(0xFF, a_, 52), b1_ = _mm512_maskz_srli_epi64(0xFF, b_, 52);        \
+        DZ_DOT52_MADD(s, a_, a1_, b_, b1_);                                                                            \
     } while (0)
     int t = 0;
     for (; t + 8 <= len; t += 8) {
@@ -117,11 +125,9 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_run(const
             DZ_DOT52_ADD(a, _mm512_maskz_loadu_epi64(k, B + t));
     }
 #undef DZ_DOT52_ADD
-    s1 = _mm512_add_epi64(_mm512_add_epi64(s1, s2), s3);
-    s4 = _mm512_add_epi64(_mm512_add_epi64(s4, s5), s6);
     h[0] = dot52_lanes(s0);
-    h[1] = dot52_lanes(s1);
-    h[2] = dot52_lanes(s4);
+    h[1] = dot52_lanes(_mm512_add_epi64(_mm512_add_epi64(s1, s2), s3));
+    h[2] = dot52_lanes(_mm512_add_epi64(_mm512_add_epi64(s4, s5), s6));
 }
 
 // The residue of h0 + h1*2^52 + h2*2^104: h0 + h1*2^52 < 2^117 and h2*(2^104 mod p) < 2^127,
@@ -135,9 +141,8 @@ static inline int64_t dot52_reduce(const uint64_t h[3], uint64_t p, const Recipr
 }
 
 // The residue of sum A[t]*B[t] for t = 0 .. d (any d, any p < 2^63); w104 = dot52_weight(p, r).
-__attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52(const int64_t *A, const int64_t *B, int d,
-                                                                           uint64_t p, const Reciprocal1 &r,
-                                                                           int64_t w104) {
+__attribute__((target("avx512f,avx512ifma"))) static inline int64_t
+dot52(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r, int64_t w104) {
     int64_t res = 0;
     for (int t0 = 0; t0 <= d; t0 += kDot52Run) {
         uint64_t h[3];
@@ -148,9 +153,8 @@ __attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52(const 
 }
 
 // The residue of sum A[t]*B[-t] for t = 0 .. d, the reversed form (a convolution sum).
-__attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52_rev(const int64_t *A, const int64_t *B,
-                                                                               int d, uint64_t p, const Reciprocal1 &r,
-                                                                               int64_t w104) {
+__attribute__((target("avx512f,avx512ifma"))) static inline int64_t
+dot52_rev(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r, int64_t w104) {
     int64_t res = 0;
     for (int t0 = 0; t0 <= d; t0 += kDot52Run) {
         uint64_t h[3];
@@ -164,11 +168,9 @@ __attribute__((target("avx512f,avx512ifma"))) static inline int64_t dot52_rev(co
 // B[t0 + l - i]) mod p over 0 <= i <= dA and 0 <= t0 + l - i <= dB, for l < lanes <= 8. Each
 // A[i] meets eight words of B, loaded with the lanes outside B masked off (not read); no
 // sums across lanes, each lane reduced at the end of every run of i.
-__attribute__((target("avx512f,avx512ifma"))) static inline void dot52_product_block(const int64_t *A, int dA,
-                                                                                      const int64_t *B, int dB, int t0,
-                                                                                      int lanes, uint64_t p,
-                                                                                      const Reciprocal1 &r,
-                                                                                      int64_t w104, int64_t *out) {
+__attribute__((target("avx512f,avx512ifma"))) static inline void
+dot52_product_block(const int64_t *A, int dA, const int64_t *B, int dB, int t0, int lanes, uint64_t p,
+                    const Reciprocal1 &r, int64_t w104, int64_t *out) {
     const __m512i Z = _mm512_setzero_si512();
     const int i0 = t0 - dB > 0 ? t0 - dB : 0, i1 = t0 + lanes - 1 < dA ? t0 + lanes - 1 : dA;
     const unsigned all = lanes >= 8 ? 0xFFu : (1u << lanes) - 1;
@@ -185,13 +187,7 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_product_b
             const __m512i b = _mm512_maskz_loadu_epi64((__mmask8)k, B + (t0 - i));
             const __m512i a = _mm512_set1_epi64(A[i]), a1 = _mm512_set1_epi64((int64_t)((uint64_t)A[i] >> 52));
             const __m512i b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
-            s0 = _mm512_madd52lo_epu64(s0, a, b);
-            s1 = _mm512_madd52hi_epu64(s1, a, b);
-            s2 = _mm512_madd52lo_epu64(s2, a, b1);
-            s3 = _mm512_madd52lo_epu64(s3, a1, b);
-            s4 = _mm512_madd52hi_epu64(s4, a, b1);
-            s5 = _mm512_madd52hi_epu64(s5, a1, b);
-            s6 = _mm512_madd52lo_epu64(s6, a1, b1);
+            DZ_DOT52_MADD(s, a, a1, b, b1);
         }
         uint64_t h0[8], h1[8], h2[8];
         _mm512_storeu_si512((void *)h0, s0);
@@ -208,9 +204,9 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_product_b
 // O = sum r[2i+1]*w[i] (residues), both from one pass over r: sixteen words a turn split
 // into their even and odd lanes, each lane pair against the same eight powers.
 __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_even_odd(const int64_t *r, int d,
-                                                                                 const int64_t *w, uint64_t p,
-                                                                                 const Reciprocal1 &pr, int64_t w104,
-                                                                                 int64_t &E, int64_t &O) {
+                                                                                const int64_t *w, uint64_t p,
+                                                                                const Reciprocal1 &pr, int64_t w104,
+                                                                                int64_t &E, int64_t &O) {
     const __m512i Z = _mm512_setzero_si512();
     const __m512i ie = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), io = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
     const int pairs = d / 2 + 1; // powers in use: w[0 .. d/2]
@@ -223,28 +219,19 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_even_odd(
             // Words 2i .. 2i + 15 of r (those up to d), powers i .. i + 7 (those below end).
             const int words = d + 1 - 2 * i, lanes = end - i;
             const __mmask8 klo = words >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << words) - 1);
-            const __mmask8 khi = words >= 16 ? (__mmask8)0xFF : words <= 8 ? (__mmask8)0 : (__mmask8)((1u << (words - 8)) - 1);
+            const __mmask8 khi = words >= 16  ? (__mmask8)0xFF
+                                 : words <= 8 ? (__mmask8)0
+                                              : (__mmask8)((1u << (words - 8)) - 1);
             const __mmask8 kw = lanes >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << lanes) - 1);
-            const __m512i lo = _mm512_maskz_loadu_epi64(klo, r + 2 * i), hi = _mm512_maskz_loadu_epi64(khi, r + 2 * i + 8);
+            const __m512i lo = _mm512_maskz_loadu_epi64(klo, r + 2 * i),
+                          hi = _mm512_maskz_loadu_epi64(khi, r + 2 * i + 8);
             const __m512i b = _mm512_maskz_loadu_epi64(kw, w + i);
             const __m512i ev = _mm512_maskz_permutex2var_epi64(0xFF, lo, ie, hi);
             const __m512i od = _mm512_maskz_permutex2var_epi64(0xFF, lo, io, hi);
             const __m512i b1 = _mm512_maskz_srli_epi64(0xFF, b, 52);
             const __m512i e1 = _mm512_maskz_srli_epi64(0xFF, ev, 52), o1 = _mm512_maskz_srli_epi64(0xFF, od, 52);
-            s0 = _mm512_madd52lo_epu64(s0, ev, b);
-            s1 = _mm512_madd52hi_epu64(s1, ev, b);
-            s2 = _mm512_madd52lo_epu64(s2, ev, b1);
-            s3 = _mm512_madd52lo_epu64(s3, e1, b);
-            s4 = _mm512_madd52hi_epu64(s4, ev, b1);
-            s5 = _mm512_madd52hi_epu64(s5, e1, b);
-            s6 = _mm512_madd52lo_epu64(s6, e1, b1);
-            t0 = _mm512_madd52lo_epu64(t0, od, b);
-            t1 = _mm512_madd52hi_epu64(t1, od, b);
-            t2 = _mm512_madd52lo_epu64(t2, od, b1);
-            t3 = _mm512_madd52lo_epu64(t3, o1, b);
-            t4 = _mm512_madd52hi_epu64(t4, od, b1);
-            t5 = _mm512_madd52hi_epu64(t5, o1, b);
-            t6 = _mm512_madd52lo_epu64(t6, o1, b1);
+            DZ_DOT52_MADD(s, ev, e1, b, b1);
+            DZ_DOT52_MADD(t, od, o1, b, b1);
         }
         uint64_t h[3];
         h[0] = dot52_lanes(s0);
@@ -259,6 +246,8 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_even_odd(
     E = e;
     O = o;
 }
+
+#undef DZ_DOT52_MADD
 
 #endif // DZ_DOT_IFMA
 

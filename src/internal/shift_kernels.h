@@ -100,8 +100,8 @@ __attribute__((target("avx512f"))) static inline void shift_columns_avx512(int64
     if (dy - i == 1) shift_passes_avx512<1, C>(c, stride, dy, i, P);
 }
 
-__attribute__((target("avx512f"))) static inline void shift_by_one_avx512(int64_t *B, int width, int64_t stride,
-                                                                          int dy, int64_t p) {
+__attribute__((target("avx512f"))) static inline void shift_by_one_avx512(int64_t *B, int width, int64_t stride, int dy,
+                                                                          int64_t p) {
     const __m512i P = _mm512_set1_epi64(p);
     int t = 0;
     for (; t + 32 <= width; t += 32) shift_columns_avx512<4>(B + t, stride, dy, P);

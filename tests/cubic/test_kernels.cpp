@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "dizida2.h"
 #include "cubic/cubic_internal.h"
+#include "dizida2.h"
 #include "internal/dot.h"
 #include "internal/shift_kernels.h"
 
@@ -24,8 +24,8 @@ int64_t naive_dot(const std::vector<int64_t> &A, const std::vector<int64_t> &B, 
 
 TEST(CubicKernels, DotProductsAgreeWithNaiveSums) {
     std::mt19937_64 g(2024);
-    const int64_t primes[] = {3, 101, 2147483647LL, 4503599627370449LL /* < 2^52 */, 4611686018427387847LL,
-                              9223372036854775783LL};
+    const int64_t primes[] = {
+        3, 101, 2147483647LL, 4503599627370449LL /* < 2^52 */, 4611686018427387847LL, 9223372036854775783LL};
     const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 63, 200, 1023, 1024, 1025, 2049, 3000};
     for (int64_t p : primes) {
         const Reciprocal1 r = recip1(p);
@@ -86,22 +86,26 @@ TEST(CubicKernels, ShiftMatchesBinomialSums) {
                 std::vector<int64_t> A((size_t)(row * (dy + 1)));
                 for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
                 const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
-                auto mul = [p](int64_t a, int64_t b) { return (int64_t)((unsigned __int128)a * (uint64_t)b % (uint64_t)p); };
+                auto mul = [p](int64_t a, int64_t b) {
+                    return (int64_t)((unsigned __int128)a * (uint64_t)b % (uint64_t)p);
+                };
                 // binom(j, k) alpha^(j - k) mod p, by Pascal's rule on the scaled terms.
                 std::vector<std::vector<int64_t>> C((size_t)dy + 1, std::vector<int64_t>((size_t)dy + 1, 0));
                 for (int j = 0; j <= dy; j++) {
                     C[(size_t)j][(size_t)j] = 1;
                     for (int k = 0; k < j; k++)
-                        C[(size_t)j][(size_t)k] = (int64_t)(((unsigned __int128)mul(C[(size_t)j - 1][(size_t)k], alpha) +
-                                                             (k >= 1 ? C[(size_t)j - 1][(size_t)k - 1] : 0)) %
-                                                            (uint64_t)p);
+                        C[(size_t)j][(size_t)k] =
+                            (int64_t)(((unsigned __int128)mul(C[(size_t)j - 1][(size_t)k], alpha) +
+                                       (k >= 1 ? C[(size_t)j - 1][(size_t)k - 1] : 0)) %
+                                      (uint64_t)p);
                 }
                 std::vector<int64_t> want(A.size(), 0);
                 for (int k = 0; k <= dy; k++)
                     for (int j = k; j <= dy; j++)
                         for (int i = 0; i <= dx; i++) {
                             int64_t &w = want[(size_t)(k * row + i)];
-                            w = (int64_t)(((unsigned __int128)w + mul(C[(size_t)j][(size_t)k], A[(size_t)(j * row + i)])) %
+                            w = (int64_t)(((unsigned __int128)w +
+                                           mul(C[(size_t)j][(size_t)k], A[(size_t)(j * row + i)])) %
                                           (uint64_t)p);
                         }
                 std::vector<int64_t> W((size_t)(32 * (dy + 1)));
