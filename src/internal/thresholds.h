@@ -85,7 +85,10 @@ constexpr int kCubicWholeProductIfma = 512;
 // (not swept).
 constexpr int kCubicShiftBlock = 32;
 // Terms of a row of the cubic lifting's interpolation from which its dot products run on
-// the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them).
+// the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them; 0.92 of the
+// lifting's time at (4, 10, 10), rows of 21 terms). Rows whose sum cannot reach 2^128 (up
+// to 16 terms for p < 2^62) are plain 128-bit sums before this. These IFMA crossovers were
+// measured by hand with the lifting (not swept).
 constexpr int kCubicInterpIfmaTerms = 8;
 // Terms of a convolution of the cubic lifting's point trees from which it runs on the
 // multiply-adds (below, up to 16 products for p < 2^62, the plain 128-bit sum is faster:
