@@ -173,6 +173,56 @@ void fast_eval_pair(CubicState &S, int g, int k) {
     }
 }
 
+bool cubic_eval_blocks(int m, int dfx) {
+#ifdef DZ_DOT_IFMA
+    return m >= 2 && dfx + 1 >= thresholds::kCubicEvalBlockTerms && have_ifma();
+#else
+    (void)m;
+    (void)dfx;
+    return false;
+#endif
+}
+
+int64_t cubic_eval_items(const CubicState &S) {
+    const int b = S.m / 2;
+    return S.evalBlocks ? 1 + (b + 7) / 8 : b + 1;
+}
+
+void fast_eval_item(CubicState &S, int64_t item, int k, int64_t &j0, int64_t &j1) {
+    if (!S.evalBlocks || item == 0) {
+        fast_eval_pair(S, (int)item, k);
+        j0 = item == 0 ? 0 : 2 * item - 1;
+        j1 = 2 * item;
+        return;
+    }
+#ifdef DZ_DOT_IFMA
+    // Pairs g0 .. g1: the powers of g^2 are held by columns (row i: (g^2)^i for g = 1 .. b).
+    const int b = S.m / 2, g0 = 8 * (int)(item - 1) + 1, g1 = g0 + 7 < b ? g0 + 7 : b, lanes = g1 - g0 + 1;
+    const int64_t ts = S.ts, w104 = dot52_weight(S.p, S.pinv);
+    int64_t *caps = S.R.capacities, *degs = S.R.nodeDegs;
+    for (int j = 0; j < S.n; j++) {
+        if (S.degY[j] != k) continue;
+        int64_t E[8], O[8];
+        dot52_even_odd_lanes(S.L + j * S.block + (int64_t)k * S.row, S.degRow[j], S.R.powers + (g0 - 1), b, lanes,
+                             S.p, S.pinv, w104, E, O);
+        // Each point grows from its own cursor, the factors in order, as in fast_eval_pair.
+        for (int l = 0; l < lanes; l++) {
+            const int g = g0 + l;
+            const int64_t pp = 2 * g - 1, pm = 2 * g, ip = pp * ts + j, im = pm * ts + j;
+            S.nodes[ip] = grow(S.nodes[ip], &S.cursors[pp], &caps[ip], k, degs[ip], S.slice_end(pp), true);
+            S.nodes[im] = grow(S.nodes[im], &S.cursors[pm], &caps[im], k, degs[im], S.slice_end(pm), true);
+            degs[ip] = k;
+            degs[im] = k;
+            const int64_t sg = mulrec(O[l], g, S.pinv);
+            S.nodes[ip][k] = add_mod(E[l], sg, S.P);
+            S.nodes[im][k] = sub_mod(E[l], sg, S.P);
+        }
+    }
+    j0 = 2 * g0 - 1;
+    j1 = 2 * g1;
+#endif
+}
+
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
                    int k, uint64_t p, const int64_t *end) {
     return get_coeff3(nodes, cursor, capacities, nodeDegs, n, k, p, recip1((int64_t)p), end, false);

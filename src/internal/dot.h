@@ -247,6 +247,43 @@ __attribute__((target("avx512f,avx512ifma"))) static inline void dot52_even_odd(
     O = o;
 }
 
+// The even and odd parts of a row r of degree d at up to eight points at once, one a lane:
+// E[l] = sum r[2i]*W[i*stride + l] and O[l] = sum r[2i+1]*W[i*stride + l] (residues) for
+// l < lanes, W holding the powers of the points by columns. No sums across lanes.
+__attribute__((target("avx512f,avx512ifma"))) static inline void
+dot52_even_odd_lanes(const int64_t *r, int d, const int64_t *W, int64_t stride, int lanes, uint64_t p,
+                     const Reciprocal1 &pr, int64_t w104, int64_t *E, int64_t *O) {
+    const __m512i Z = _mm512_setzero_si512();
+    const __mmask8 k = lanes >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << lanes) - 1);
+    const int pairs = d / 2 + 1;
+    for (int l = 0; l < lanes; l++) E[l] = O[l] = 0;
+    for (int i0 = 0; i0 < pairs; i0 += kDot52Run) {
+        const int end = pairs - i0 < kDot52Run ? pairs : i0 + kDot52Run;
+        __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
+        __m512i t0 = Z, t1 = Z, t2 = Z, t3 = Z, t4 = Z, t5 = Z, t6 = Z;
+        for (int i = i0; i < end; i++) {
+            const int64_t re = r[2 * i], ro = 2 * i + 1 <= d ? r[2 * i + 1] : 0;
+            const __m512i w = _mm512_maskz_loadu_epi64(k, W + i * stride), w1 = _mm512_maskz_srli_epi64(0xFF, w, 52);
+            const __m512i ve = _mm512_set1_epi64(re), ve1 = _mm512_set1_epi64((int64_t)((uint64_t)re >> 52));
+            const __m512i vo = _mm512_set1_epi64(ro), vo1 = _mm512_set1_epi64((int64_t)((uint64_t)ro >> 52));
+            DZ_DOT52_MADD(s, w, w1, ve, ve1);
+            DZ_DOT52_MADD(t, w, w1, vo, vo1);
+        }
+        uint64_t h0[8], h1[8], h2[8], g0[8], g1[8], g2[8];
+        _mm512_storeu_si512((void *)h0, s0);
+        _mm512_storeu_si512((void *)h1, _mm512_add_epi64(_mm512_add_epi64(s1, s2), s3));
+        _mm512_storeu_si512((void *)h2, _mm512_add_epi64(_mm512_add_epi64(s4, s5), s6));
+        _mm512_storeu_si512((void *)g0, t0);
+        _mm512_storeu_si512((void *)g1, _mm512_add_epi64(_mm512_add_epi64(t1, t2), t3));
+        _mm512_storeu_si512((void *)g2, _mm512_add_epi64(_mm512_add_epi64(t4, t5), t6));
+        for (int l = 0; l < lanes; l++) {
+            const uint64_t he[3] = {h0[l], h1[l], h2[l]}, ho[3] = {g0[l], g1[l], g2[l]};
+            E[l] = add_mod(E[l], dot52_reduce(he, p, pr, w104), (int64_t)p);
+            O[l] = add_mod(O[l], dot52_reduce(ho, p, pr, w104), (int64_t)p);
+        }
+    }
+}
+
 #undef DZ_DOT52_MADD
 
 #endif // DZ_DOT_IFMA

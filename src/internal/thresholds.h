@@ -100,6 +100,9 @@ constexpr int kCubicProductIfmaTerms = 8;
 // Words of a factor's row from which FastEval's even and odd parts run on the multiply-adds
 // (0.97 of the lifting's time at (4, 100, 100); rows of 21 and 26 words were slower).
 constexpr int kCubicEvalIfmaTerms = 48;
+// Words of the factors' rows (dfx + 1) from which the lifting evaluates its leaves by blocks
+// of eight pairs of points, a lane each (no sums across lanes).
+constexpr int kCubicEvalBlockTerms = 8;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Measured with bench_factor_uni on products modulo a random monic f and on whole

@@ -113,3 +113,39 @@ TEST(CubicKernels, ShiftMatchesBinomialSums) {
                 EXPECT_EQ(A, want) << "p " << p << " dx " << dx << " dy " << dy;
             }
 }
+
+// FastEval's even and odd parts at up to eight points at once (a lane each, the powers by
+// columns at a stride) against naive sums, for rows of every parity and short and long rows.
+TEST(CubicKernels, EvenOddLanesAgreeWithNaiveSums) {
+#ifdef DZ_DOT_IFMA
+    if (!dz::have_ifma()) GTEST_SKIP() << "no IFMA on this processor";
+    std::mt19937_64 g(91);
+    const int64_t primes[] = {5, 1000003, 4611686018427387847LL, 9223372036854775783LL};
+    for (int64_t p : primes) {
+        const Reciprocal1 pr = recip1(p);
+        const int64_t w104 = dz::dot52_weight((uint64_t)p, pr);
+        for (int d : {0, 1, 2, 7, 10, 25, 100, 2100})
+            for (int lanes : {1, 3, 8}) {
+                const int64_t stride = lanes + 5, pairs = d / 2 + 1;
+                std::vector<int64_t> r((size_t)d + 1), W((size_t)(pairs * stride));
+                for (auto &v : r) v = g() % 4 == 0 ? p - 1 : (int64_t)(g() % (uint64_t)p);
+                for (auto &v : W) v = g() % 4 == 0 ? p - 1 : (int64_t)(g() % (uint64_t)p);
+                int64_t E[8], O[8];
+                dz::dot52_even_odd_lanes(r.data(), d, W.data(), stride, lanes, (uint64_t)p, pr, w104, E, O);
+                for (int l = 0; l < lanes; l++) {
+                    unsigned __int128 e = 0, o = 0;
+                    for (int i = 0; 2 * i <= d; i++) {
+                        const uint64_t w = (uint64_t)W[(size_t)(i * stride + l)];
+                        e = (e + (unsigned __int128)(uint64_t)r[(size_t)(2 * i)] * w) % (uint64_t)p;
+                        if (2 * i + 1 <= d)
+                            o = (o + (unsigned __int128)(uint64_t)r[(size_t)(2 * i + 1)] * w) % (uint64_t)p;
+                    }
+                    EXPECT_EQ(E[l], (int64_t)e) << p << " d " << d << " lane " << l;
+                    EXPECT_EQ(O[l], (int64_t)o) << p << " d " << d << " lane " << l;
+                }
+            }
+    }
+#else
+    GTEST_SKIP() << "no IFMA kernels in this build";
+#endif
+}
