@@ -220,6 +220,9 @@ void fast_eval_item(CubicState &S, int64_t item, int k, int64_t &j0, int64_t &j1
     }
     j0 = 2 * g0 - 1;
     j1 = 2 * g1;
+#else
+    j0 = 0; // not reached: blocks need the IFMA kernels
+    j1 = -1;
 #endif
 }
 
