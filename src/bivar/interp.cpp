@@ -2,6 +2,7 @@
 // basis coefficients (full for odd degrees, folded into even and odd halves for even
 // degrees over symmetric points), its evaluation, and the two dot-product kernels.
 #include "internal/accumulators.h"
+#include "internal/dot.h"
 
 namespace {
 
@@ -147,33 +148,14 @@ void basis_rows_symmetric(int64_t *L, int d, int64_t *W, int64_t p, const Recipr
 // The two dot-product kernels, with the final reduction made through the reciprocal.
 //
 // exact: for (d+1)*(p-1)^2 < 2^128 (p < 2^50), the products summed in 128 bits with no
-// reduction on the way; three running sums keep consecutive carries independent.
+// reduction on the way (the shared form, internal/dot.h).
 int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
-    dz::ExactAcc128 s0, s1, s2;
-    int i = 0;
-    for (; i + 2 <= d; i += 3) {
-        s0.add(A[i], B[i]);
-        s1.add(A[i + 1], B[i + 1]);
-        s2.add(A[i + 2], B[i + 2]);
-    }
-    for (; i <= d; i++) s0.add(A[i], B[i]);
-    s0.merge(s1);
-    s0.merge(s2);
-    return s0.reduce(p, r);
+    return dz::dot_exact(A, B, d, p, r);
 }
 
-// any length, any p < 2^63: two three-word sums take alternate products, so no correction
-// is needed on the way.
+// any length, any p < 2^63: the shared three-word form (internal/dot.h).
 int64_t dot_wide(const int64_t *A, const int64_t *B, int d, uint64_t p, const Reciprocal1 &r) {
-    dz::CarryAcc a0, a1;
-    int i = 0;
-    for (; i + 1 <= d; i += 2) {
-        a0.add_interleaved(A[i], B[i]);
-        a1.add_interleaved(A[i + 1], B[i + 1]);
-    }
-    if (i <= d) a0.add_interleaved(A[i], B[i]);
-    a0.merge(a1);
-    return a0.reduce(p, r);
+    return dz::dot_carry(A, B, d, p, r);
 }
 
 } // namespace

@@ -154,11 +154,14 @@ void setup_points(CubicState &S) {
         points[2 * g] = P - g;
     }
     LagInterpSetup(S.R.lagTable, points, m, S.R.scratch, S.p);
-    for (int g = 1; g <= m / 2; g++) {
-        int64_t *w = S.R.powers + (int64_t)(g - 1) * (dfx + 1);
+    S.evalBlocks = cubic_eval_blocks(m, dfx);
+    const int64_t b = m / 2;
+    for (int g = 1; g <= m / 2; g++) { // row g-1, or column g-1 when evaluating by blocks
+        int64_t *w = S.R.powers + (S.evalBlocks ? g - 1 : (int64_t)(g - 1) * (dfx + 1));
+        const int64_t step = S.evalBlocks ? b : 1;
         int64_t g2 = mul_mod_hw(g, g, P);
         w[0] = 1;
-        for (int i = 1; i <= dfx; i++) w[i] = mul_mod_hw(w[i - 1], g2, P);
+        for (int i = 1; i <= dfx; i++) w[i * step] = mul_mod_hw(w[(i - 1) * step], g2, P);
     }
 }
 
@@ -294,10 +297,11 @@ void feed_trees(CubicState &S, int k, PhaseRunner &run) {
     // right after each point's propagation (nothing changes the trees in between).
     const bool next = !(S.sumDeg == S.dz && k < S.dz) && k < S.dz;
     int64_t *pv = S.R.pointValues;
-    run.each(S.m / 2 + 1, thresholds::kCubicPairGrain, [&](int64_t g, int worker) {
+    run.each(cubic_eval_items(S), S.evalBlocks ? 1 : thresholds::kCubicPairGrain, [&](int64_t item, int worker) {
         int64_t *delta = threaded ? S.workerArea + (int64_t)worker * S.workerWords : S.R.U;
-        fast_eval_pair(S, (int)g, k);
-        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
+        int64_t j0, j1;
+        fast_eval_item(S, item, k, j0, j1);
+        for (int64_t j = j0; j <= j1; j++) {
             propagate(S.nodes + j * ts, &S.cursors[j], caps + j * ts, degs + j * ts, S.n, k, S.p, S.pinv, delta,
                       S.slice_end(j), true);
             if (next)
@@ -367,9 +371,10 @@ void cubic_seed(CubicState &S, PhaseRunner &run) {
     const int64_t ts = S.ts;
     // Coefficient 0 of every inner node, then the root coefficients of step 1.
     const bool next = S.dz >= 1;
-    run.each(S.m / 2 + 1, thresholds::kCubicPairGrain, [&](int64_t g, int) {
-        fast_eval_pair(S, (int)g, 0);
-        for (int64_t j = g == 0 ? 0 : 2 * g - 1; j <= 2 * g; j++) {
+    run.each(cubic_eval_items(S), S.evalBlocks ? 1 : thresholds::kCubicPairGrain, [&](int64_t item, int) {
+        int64_t j0, j1;
+        fast_eval_item(S, item, 0, j0, j1);
+        for (int64_t j = j0; j <= j1; j++) {
             int64_t **nj = S.nodes + j * ts, *cj = S.R.capacities + j * ts, *dj = S.R.nodeDegs + j * ts;
             get_coeff3(nj, S.cursors[j], cj, dj, S.n, 0, S.p, S.pinv, S.slice_end(j), true);
             if (next) S.R.pointValues[j] = get_coeff3(nj, S.cursors[j], cj, dj, S.n, 1, S.p, S.pinv, S.slice_end(j), true);

@@ -91,6 +91,7 @@ struct CubicState {
     int64_t *solveMatrix = nullptr;
     Buffer<int64_t> solveMem;
 
+    bool evalBlocks = false; // FastEval by blocks of eight pairs (cubic_eval_blocks)
     int sumDeg = 0;        // sum of the factors' y-degrees
     bool complete = false; // the leaves are final and the trees hold whole products
     int64_t lck = 0;       // lc_k of the current step
@@ -132,6 +133,14 @@ int cubic_lift(CubicState &S, PhaseRunner &run, CubicStats *stats);
 // non-zero constant terms), x = g and x = -g for g >= 1 (the factors with degY = k), each
 // point growing from its own cursor. FastEval's values.
 void fast_eval_pair(CubicState &S, int g, int k);
+// Whether the leaves are evaluated by blocks of eight pairs of points on IFMA multiply-adds
+// (the powers of g^2 then held by columns: row i of the region, (g^2)^i for g = 1 .. m/2).
+bool cubic_eval_blocks(int m, int dfx);
+// The items of the evaluation of row k into the leaves: pair 0 (x = 0), then every pair g,
+// or every block of eight pairs (evalBlocks). fast_eval_item evaluates one and gives the
+// points it wrote, j0 .. j1.
+int64_t cubic_eval_items(const CubicState &S);
+void fast_eval_item(CubicState &S, int64_t item, int k, int64_t &j0, int64_t &j1);
 
 // The coefficients interp[lo .. hi-1] of the interpolation of the root values pv
 // (LagInterpEval's words), from the sums sd = (V0, V1 + V2, V3 + V4, ...) and differences

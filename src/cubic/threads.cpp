@@ -11,25 +11,13 @@
 #include "cubic/team.h"
 #include "dizida2.h"
 #include "internal/buffer.h"
+#include "internal/dot.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 
 namespace dz {
 
 namespace {
-
-// The exact sum of A[t]*B[t], t = 0 .. b, reduced once.
-inline int64_t dot_residue(const int64_t *A, const int64_t *B, int b, uint64_t p, const Reciprocal1 &r) {
-    CarryAcc e, o;
-    int t = 0;
-    for (; t + 1 <= b; t += 2) {
-        e.add(A[t], B[t]);
-        o.add(A[t + 1], B[t + 1]);
-    }
-    if (t == b) e.add(A[t], B[t]);
-    e.merge(o);
-    return e.reduce(p, r);
-}
 
 // Cores that this thread may run on (its affinity), or the processors online.
 int usable_cores() {
@@ -73,14 +61,28 @@ void cubic_interp_rows(const CubicState &S, const int64_t *sums, const int64_t *
     const int b = S.m / 2;
     const int64_t *T = S.R.lagTable;
     const int64_t *even = T + 1, *odd = T + 1 + (int64_t)b * (b + 1);
-    for (int r = lo; r < hi; r++) {
-        if (r == 0)
-            interp[0] = mul_mod_hw(T[0], sums[0], S.P);
-        else if (r % 2 == 0)
-            interp[r] = dot_residue(even + (int64_t)(r / 2 - 1) * (b + 1), sums, b, S.p, S.pinv);
-        else
-            interp[r] = dot_residue(odd + (int64_t)((r - 1) / 2) * (b + 1), diffs, b, S.p, S.pinv);
+    int r = lo;
+    if (r == 0 && r < hi) interp[r++] = mul_mod_hw(T[0], sums[0], S.P);
+    if (sum_fits_128(b + 1, S.P)) { // short rows: plain 128-bit sums
+        for (; r < hi; r++)
+            interp[r] = r % 2 == 0 ? dot_exact(even + (int64_t)(r / 2 - 1) * (b + 1), sums, b, S.p, S.pinv)
+                                   : dot_exact(odd + (int64_t)((r - 1) / 2) * (b + 1), diffs, b, S.p, S.pinv);
+        return;
     }
+#ifdef DZ_DOT_IFMA
+    // The same residues on the 52-bit multiply-adds, from rows long enough to pay for
+    // their final combination.
+    if (b + 1 >= thresholds::kCubicInterpIfmaTerms && have_ifma()) {
+        const int64_t w104 = dot52_weight(S.p, S.pinv);
+        for (; r < hi; r++)
+            interp[r] = r % 2 == 0 ? dot52(even + (int64_t)(r / 2 - 1) * (b + 1), sums, b, S.p, S.pinv, w104)
+                                   : dot52(odd + (int64_t)((r - 1) / 2) * (b + 1), diffs, b, S.p, S.pinv, w104);
+        return;
+    }
+#endif
+    for (; r < hi; r++)
+        interp[r] = r % 2 == 0 ? dot_carry(even + (int64_t)(r / 2 - 1) * (b + 1), sums, b, S.p, S.pinv)
+                               : dot_carry(odd + (int64_t)((r - 1) / 2) * (b + 1), diffs, b, S.p, S.pinv);
 }
 
 int hensel_lift_cubic_threads(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F,

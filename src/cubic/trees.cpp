@@ -7,6 +7,7 @@
 #include "cubic/itch.h"
 #include "cubic/state.h"
 #include "dizida2.h"
+#include "internal/dot.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 #include "lift/kernels/products.h"
@@ -25,6 +26,30 @@ inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, i
     if (*cap > need) return V;
     return extend_space(V, cursor, cap, need, dV, tight ? log2N(need + 1) : log2N(need) + 1, end);
 }
+
+// The tree convolutions, (sum_{i=lo}^{hi} A[i]*B[k - i]) mod p, the value of convol_rec:
+// on the 52-bit multiply-adds when the processor has them and the sum is long enough.
+struct TreeConvol {
+    uint64_t p;
+    const Reciprocal1 &pr;
+    bool wide = false; // the IFMA form
+    int64_t w104 = 0;
+    TreeConvol(uint64_t p_, const Reciprocal1 &pr_) : p(p_), pr(pr_) {
+#ifdef DZ_DOT_IFMA
+        if (have_ifma()) {
+            wide = true;
+            w104 = dot52_weight(p, pr);
+        }
+#endif
+    }
+    inline int64_t operator()(const int64_t *A, const int64_t *B, int64_t lo, int64_t hi, int64_t k) const {
+#ifdef DZ_DOT_IFMA
+        if (wide && hi - lo + 1 >= thresholds::kCubicTreeIfmaTerms)
+            return dot52_rev(A + lo, B + (k - lo), (int)(hi - lo), p, pr, w104);
+#endif
+        return convol_rec(A, B, lo, hi, k, (int64_t)p, pr);
+    }
+};
 
 // Even and odd parts of row r (degree d) at g^2: E = sum r_2i w_i, O = sum r_(2i+1) w_i.
 template <bool Fold>
@@ -59,6 +84,22 @@ inline void even_odd(const int64_t *r, int d, const int64_t *w, uint64_t p, cons
     O = o.reduce_rec(p, pr);
 }
 
+// The even and odd parts of a row (even_odd's residues), on the multiply-adds for rows
+// long enough to pay for their final combination.
+inline void row_parts(const int64_t *r, int d, const int64_t *w, uint64_t p, const Reciprocal1 &pr, int64_t &E,
+                      int64_t &O) {
+#ifdef DZ_DOT_IFMA
+    if (d + 1 >= thresholds::kCubicEvalIfmaTerms && have_ifma()) {
+        dot52_even_odd(r, d, w, p, pr, dot52_weight(p, pr), E, O);
+        return;
+    }
+#endif
+    if (p < kExactSumBound)
+        even_odd<false>(r, d, w, p, pr, E, O);
+    else
+        even_odd<true>(r, d, w, p, pr, E, O);
+}
+
 } // namespace
 
 void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *nodeDegs,
@@ -89,10 +130,7 @@ void fast_eval(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
             nodeDegs[im] = k;
             const int64_t *r = L + j * block + (int64_t)k * (dx + 1);
             int64_t E, O;
-            if (p < kExactSumBound)
-                even_odd<false>(r, degRow[j], w, p, pr, E, O);
-            else
-                even_odd<true>(r, degRow[j], w, p, pr, E, O);
+            row_parts(r, degRow[j], w, p, pr, E, O);
             int64_t s = mulrec(O, g, pr);
             nodes[ip][k] = add_mod(E, s, (int64_t)p);
             nodes[im][k] = sub_mod(E, s, (int64_t)p);
@@ -128,14 +166,64 @@ void fast_eval_pair(CubicState &S, int g, int k) {
         degs[im] = k;
         const int64_t *r = S.L + j * S.block + (int64_t)k * S.row;
         int64_t E, O;
-        if (S.p < kExactSumBound)
-            even_odd<false>(r, S.degRow[j], w, S.p, S.pinv, E, O);
-        else
-            even_odd<true>(r, S.degRow[j], w, S.p, S.pinv, E, O);
+        row_parts(r, S.degRow[j], w, S.p, S.pinv, E, O);
         int64_t s = mulrec(O, g, S.pinv);
         S.nodes[ip][k] = add_mod(E, s, S.P);
         S.nodes[im][k] = sub_mod(E, s, S.P);
     }
+}
+
+bool cubic_eval_blocks(int m, int dfx) {
+#ifdef DZ_DOT_IFMA
+    return m >= 2 && dfx + 1 >= thresholds::kCubicEvalBlockTerms && have_ifma();
+#else
+    (void)m;
+    (void)dfx;
+    return false;
+#endif
+}
+
+int64_t cubic_eval_items(const CubicState &S) {
+    const int b = S.m / 2;
+    return S.evalBlocks ? 1 + (b + 7) / 8 : b + 1;
+}
+
+void fast_eval_item(CubicState &S, int64_t item, int k, int64_t &j0, int64_t &j1) {
+    if (!S.evalBlocks || item == 0) {
+        fast_eval_pair(S, (int)item, k);
+        j0 = item == 0 ? 0 : 2 * item - 1;
+        j1 = 2 * item;
+        return;
+    }
+#ifdef DZ_DOT_IFMA
+    // Pairs g0 .. g1: the powers of g^2 are held by columns (row i: (g^2)^i for g = 1 .. b).
+    const int b = S.m / 2, g0 = 8 * (int)(item - 1) + 1, g1 = g0 + 7 < b ? g0 + 7 : b, lanes = g1 - g0 + 1;
+    const int64_t ts = S.ts, w104 = dot52_weight(S.p, S.pinv);
+    int64_t *caps = S.R.capacities, *degs = S.R.nodeDegs;
+    for (int j = 0; j < S.n; j++) {
+        if (S.degY[j] != k) continue;
+        int64_t E[8], O[8];
+        dot52_even_odd_lanes(S.L + j * S.block + (int64_t)k * S.row, S.degRow[j], S.R.powers + (g0 - 1), b, lanes,
+                             S.p, S.pinv, w104, E, O);
+        // Each point grows from its own cursor, the factors in order, as in fast_eval_pair.
+        for (int l = 0; l < lanes; l++) {
+            const int g = g0 + l;
+            const int64_t pp = 2 * g - 1, pm = 2 * g, ip = pp * ts + j, im = pm * ts + j;
+            S.nodes[ip] = grow(S.nodes[ip], &S.cursors[pp], &caps[ip], k, degs[ip], S.slice_end(pp), true);
+            S.nodes[im] = grow(S.nodes[im], &S.cursors[pm], &caps[im], k, degs[im], S.slice_end(pm), true);
+            degs[ip] = k;
+            degs[im] = k;
+            const int64_t sg = mulrec(O[l], g, S.pinv);
+            S.nodes[ip][k] = add_mod(E[l], sg, S.P);
+            S.nodes[im][k] = sub_mod(E[l], sg, S.P);
+        }
+    }
+    j0 = 2 * g0 - 1;
+    j1 = 2 * g1;
+#else
+    j0 = 0; // not reached: blocks need the IFMA kernels
+    j1 = -1;
+#endif
 }
 
 int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_t *nodeDegs, int n,
@@ -147,6 +235,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                    int k, uint64_t p, const Reciprocal1 &pr, const int64_t *end, bool tight) {
     int root = 0;
     if (n > 1) {
+        const TreeConvol convol(p, pr);
         int64_t *cur = cursor; // growth here is not reported to the caller
         int b = 0;
         for (int c = n; c > 1; c = (int)ceil2(c)) {
@@ -161,7 +250,7 @@ int64_t get_coeff3(int64_t **nodes, int64_t *cursor, int64_t *capacities, int64_
                     int lo = (int)(k - dr > 0 ? k - dr : 0);
                     int64_t hi = dl < k ? dl : k;
                     // the value of convol64s, reduced through the reciprocal
-                    nodes[par][k] = convol_rec(nodes[left], nodes[right], lo, hi, k, (int64_t)p, pr);
+                    nodes[par][k] = convol(nodes[left], nodes[right], lo, hi, k);
                 }
             }
             if (c & 1) {
@@ -215,6 +304,7 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
 }
 
 void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr) {
+    const TreeConvol convol(p, pr);
     int b = 0;
     for (int c = n; c > 1; c = (int)ceil2(c)) {
         const int top = b + c;
@@ -223,7 +313,8 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
             // The parent already has room for its degree, the sum of its children's, and
             // holds the product's coefficients up to k: the ones above k are formed.
             const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
-            if ((dl < dr ? dl : dr) >= thresholds::kCubicWholeProduct) {
+            const int whole = convol.wide ? thresholds::kCubicWholeProductIfma : thresholds::kCubicWholeProduct;
+            if ((dl < dr ? dl : dr) >= whole) {
                 // Karatsuba's whole product is cheaper unless the part above k is small.
                 int64_t high = 0;
                 for (int64_t t = k + 1; t <= dl + dr; t++) high += (t < dl ? t : dl) - (t - dr > 0 ? t - dr : 0) + 1;
@@ -232,9 +323,19 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
                     continue;
                 }
             }
+#ifdef DZ_DOT_IFMA
+            if (convol.wide && (dl < dr ? dl : dr) + 1 >= thresholds::kCubicProductIfmaTerms) {
+                // Eight coefficients a turn, a lane each.
+                for (int64_t t = k + 1; t <= dl + dr; t += 8) {
+                    const int lanes = dl + dr - t + 1 < 8 ? (int)(dl + dr - t + 1) : 8;
+                    dot52_product_block(nodes[left], (int)dl, nodes[right], (int)dr, (int)t, lanes, p, pr,
+                                        convol.w104, nodes[par] + t);
+                }
+                continue;
+            }
+#endif
             for (int64_t t = k + 1; t <= dl + dr; t++)
-                nodes[par][t] = convol_rec(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t,
-                                           (int64_t)p, pr);
+                nodes[par][t] = convol(nodes[left], nodes[right], t - dr > 0 ? t - dr : 0, t < dl ? t : dl, t);
         }
         if (c & 1) {
             const int last = top - 1, par = top + c / 2;

@@ -182,12 +182,35 @@ constexpr int kKaraSumTerms = 41;
 // sweep: kept: the tree products of the cubic lifting have no forced route outside src/cubic; the
 //        value the whole products were introduced with
 constexpr int kCubicWholeProduct = 128;
+// The same with the convolutions on the 52-bit multiply-adds: the convolutions beat the
+// whole products at every size measured (children of degree 200 at (4, 100, 100): 0.95 of
+// the time of the lifting; 400 at (4, 200, 200): level or better).
+constexpr int kCubicWholeProductIfma = 512;
 // Columns of A shifted together in the cubic lifting (its Taylor shift, and the blocks of
 // the threaded set-up): the rows being added stay in cache. The workspace reserves
 // shift_y_itch(dy) = 32*(dy + 1) words for a block, so the value cannot grow beyond 32
 // (not swept).
 // sweep: fixed, not swept: a workspace bound (shift_y_itch reserves 32*(dy + 1) words)
 constexpr int kCubicShiftBlock = 32;
+// Terms of a row of the cubic lifting's interpolation from which its dot products run on
+// the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them; 0.92 of the
+// lifting's time at (4, 10, 10), rows of 21 terms). Rows whose sum cannot reach 2^128 (up
+// to 16 terms for p < 2^62) are plain 128-bit sums before this. These IFMA crossovers were
+// measured by hand with the lifting (not swept).
+constexpr int kCubicInterpIfmaTerms = 8;
+// Terms of a convolution of the cubic lifting's point trees from which it runs on the
+// multiply-adds (below, up to 16 products for p < 2^62, the plain 128-bit sum is faster:
+// 0.98 of the lifting's time at (4, 10, 10) and (8, 10, 10) against 8), and the degree
+// plus one of the children of a completed node from which eight coefficients are formed
+// at once.
+constexpr int kCubicTreeIfmaTerms = 17;
+constexpr int kCubicProductIfmaTerms = 8;
+// Words of a factor's row from which FastEval's even and odd parts run on the multiply-adds
+// (0.97 of the lifting's time at (4, 100, 100); rows of 21 and 26 words were slower).
+constexpr int kCubicEvalIfmaTerms = 48;
+// Words of the factors' rows (dfx + 1) from which the lifting evaluates its leaves by blocks
+// of eight pairs of points, a lane each (no sums across lanes).
+constexpr int kCubicEvalBlockTerms = 8;
 
 // ---- Univariate factorisation -----------------------------------------------------------
 // Written by bench/sweep_thresholds:

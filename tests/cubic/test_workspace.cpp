@@ -123,8 +123,8 @@ TEST(CubicInterp, RowsSameAsLagInterpEval) {
     std::mt19937_64 g(5);
     const int64_t primes[] = {101, 2147483647LL, 1125899906842597LL, 4611686018427387847LL, 9223372036854775783LL};
     for (int64_t p : primes)
-        for (int m : {0, 2, 4, 10, 40, 100}) {
-            if (p <= m) continue;
+        for (int m : {0, 2, 4, 10, 28, 30, 32, 40, 100, 2100}) { // rows of b + 1 = 15, 16, 17, 1051 terms
+            if (p <= m || (m > 100 && p != 4611686018427387847LL)) continue;
             std::vector<int64_t> X((size_t)m + 1), T((size_t)((m + 1) * (m + 1))), V((size_t)m + 1);
             std::vector<int64_t> W((size_t)std::max(dz::interp_setup_itch(m), dz::interp_eval_itch(m))), want((size_t)m + 1), got((size_t)m + 1, -1);
             X[0] = 0;

@@ -5,12 +5,14 @@
 // shift every column by one with additions only, unscale row k by alpha^-k. The additions
 // run on blocks of 32 columns copied into the workspace when the rows are wide, so the
 // rows being added stay in cache; narrow arrays are shifted in place and the workspace is
-// not touched at all.
+// not touched at all. The additions themselves are internal/shift_kernels.h's, on vector
+// lanes when the processor has them.
 #include <string.h>
 #include <time.h>
 
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
+#include "internal/shift_kernels.h"
 #include "lift/kernels/shift.h"
 
 namespace {
@@ -42,18 +44,6 @@ void scale_rows(int64_t *A, int dx, int dy, int64_t s, int64_t p) {
     }
 }
 
-// The shift by one of every column of a block of dy + 1 rows of `width` words at a stride
-// of `stride` words: for i = 0 .. dy - 1, for j = dy - 1 down to i, row_j += row_{j+1}
-// (the additions of poladdFast).
-void shift_by_one(int64_t *B, int width, int64_t stride, int dy, int64_t p) {
-    for (int i = 0; i < dy; i++)
-        for (int j = dy - 1; j >= i; j--) {
-            int64_t *a = B + j * stride;
-            const int64_t *b = a + stride;
-            for (int t = 0; t < width; t++) a[t] = dz::add_mod(a[t], b[t], p);
-        }
-}
-
 } // namespace
 
 extern "C" {
@@ -74,7 +64,7 @@ void dz::shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t 
         scale_rows(A, dx, dy, alpha, p);
         const int64_t stride = (int64_t)dx + 1;
         if (dx < kBlock) {
-            shift_by_one(A, dx + 1, stride, dy, p);
+            dz::shift_by_one_block(A, dx + 1, stride, dy, p);
         } else {
             // Blocks of 32 columns, then one of the (dx + 1) - 32*floor(dx/32) columns left.
             memset(W, 0, sizeof(int64_t) * (size_t)kBlock * (size_t)(dy + 1));
@@ -84,7 +74,7 @@ void dz::shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t 
                 const int width = b < full ? kBlock : dx + 1 - full * kBlock;
                 for (int r = 0; r <= dy; r++)
                     memcpy(W + (int64_t)r * width, A + r * stride + c0, sizeof(int64_t) * (size_t)width);
-                shift_by_one(W, width, width, dy, p);
+                dz::shift_by_one_block(W, width, width, dy, p);
                 for (int r = 0; r <= dy; r++)
                     memcpy(A + r * stride + c0, W + (int64_t)r * width, sizeof(int64_t) * (size_t)width);
             }
