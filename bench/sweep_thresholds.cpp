@@ -452,6 +452,15 @@ std::vector<Result> lift() {
                      "whole products were introduced with"));
     r.push_back(fixed("kCubicShiftBlock", str(t::kCubicShiftBlock),
                       "a workspace bound (shift_y_itch reserves 32*(dy + 1) words)"));
+    const std::string ifma = "the IFMA kernels of the cubic lifting have no forced route outside src/cubic; "
+                             "measured with bench_flint_cubic";
+    for (auto [name, v] : {std::pair<const char *, int64_t>{"kCubicWholeProductIfma", t::kCubicWholeProductIfma},
+                           {"kCubicInterpIfmaTerms", t::kCubicInterpIfmaTerms},
+                           {"kCubicTreeIfmaTerms", t::kCubicTreeIfmaTerms},
+                           {"kCubicProductIfmaTerms", t::kCubicProductIfmaTerms},
+                           {"kCubicEvalIfmaTerms", t::kCubicEvalIfmaTerms},
+                           {"kCubicEvalBlockTerms", t::kCubicEvalBlockTerms}})
+        r.push_back(kept(name, v, ifma));
     return r;
 }
 
@@ -798,7 +807,26 @@ std::vector<Result> threads() {
     r.push_back(fixed("kCubicPointGrain", str(t::kCubicPointGrain), grain));
     r.push_back(fixed("kCubicColumnGrain", str(t::kCubicColumnGrain), grain));
     r.push_back(fixed("kCubicInterpRows", str(t::kCubicInterpRows), grain));
+    r.push_back(fixed("kCubicSolveRows", str(t::kCubicSolveRows), grain));
+    r.push_back(fixed("kCubicThreadInterpRows", str(t::kCubicThreadInterpRows), grain));
+    r.push_back(fixed("kCubicSolveMatrixWords", "16.0 * 1024 * 1024", "a memory limit, not a crossover"));
     return r;
+}
+
+// ---- bivariate factorisation: recombination and the lifting by points ----------------------
+
+std::vector<Result> bfrecomb() {
+    const std::string bf = "measured with bench_factor_bivar; the sweep makes no bivariate problems yet";
+    return {kept("kRecombKroneckerWeightNarrow", t::kRecombKroneckerWeightNarrow, bf),
+            kept("kRecombKroneckerWeight", t::kRecombKroneckerWeight, bf)};
+}
+
+std::vector<Result> bflift() {
+    const std::string bf = "measured with bench_factor_bivar; the sweep makes no bivariate problems yet";
+    return {fixed("kPointsCostNarrow", "1.2", "a weight of the cost model fitted to forced-route liftings; " + bf),
+            fixed("kPointsCostWide", "1.4", "the same fit"),
+            fixed("kPointsMaxWords", "16.0 * 1024 * 1024", "a memory limit, not a crossover"),
+            kept("kPointsBlock", t::kPointsBlock, bf)};
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -931,7 +959,7 @@ int main(int argc, char **argv) {
         else if (!strcmp(argv[i], "--quick"))
             quick = true;
         else {
-            fprintf(stderr, "usage: sweep_thresholds [--quick] [--only dense|transform|lift|factor|bivar|threads] "
+            fprintf(stderr, "usage: sweep_thresholds [--quick] [--only dense|transform|lift|factor|bivar|threads|bfrecomb|bflift] "
                             "[--write src/internal/thresholds.h]\n");
             return 2;
         }
@@ -943,6 +971,8 @@ int main(int argc, char **argv) {
         {"factor", "// ---- Univariate factorisation", factor},
         {"bivar", "// ---- Bivariate factorisation, lifting roads and other route choices", bivar},
         {"threads", "// ---- Threaded lifting", threads},
+        {"bfrecomb", "// ---- Bivariate factorisation recombination", bfrecomb},
+        {"bflift", "// ---- Bivariate factorisation lifting", bflift},
     };
     bool known = only == nullptr;
     for (const Section &s : sections) known = known || !strcmp(only, s.key);

@@ -47,7 +47,7 @@ int threads_for(int threads, int n, int dx, int dy, int64_t dfx, bool chooseTeam
     int t = threads;
     const int byPoints = (int)(pts / thresholds::kCubicPointsPerThread);
     if (t > byPoints) t = byPoints;
-    const double byWork = products / thresholds::kCubicProductsPerThreadTeam;
+    const double byWork = products / thresholds::kCubicProductsPerThread;
     if (t > byWork) t = byWork < 1 ? 1 : (int)byWork;
     const int c = usable_cores();
     if (t > c) t = c;

@@ -366,15 +366,6 @@ constexpr double kCubicThreadsMinProducts = 1.0e+06;
 // sweep: kept: binds only for few points and much work per point, which createProblem problems do
 //        not make
 constexpr int kCubicPointsPerThread = 8;
-// Estimated products per thread below which an extra thread does not pay (about 3 ms of
-// work: at (4, 25, 25), 3e6 products, 8 threads were slower than one on the shared machine).
-// sweep: one thread against two at (4, d, d), p = 2^62 - 57; two win from d = 12..36, median 20,
-//        1.6e+06 products (the present value takes two from d = 32); changed from 3.0e+06, 0.88 of
-//        its time between
-//        not kept: HenselLiftCubicThreads with 4 and 8 threads asked, new/old 0.86-0.97 from (4,
-//        28, 28) but 1.05-1.22 at (4, 24, 24) and noise of 20% between equal teams on the loaded
-//        host (load 8 of 15 cores)
-constexpr double kCubicProductsPerThread = 3.0e+06;
 // Grains of the phases of the cubic lifting (items a thread claims at once): the pairs of
 // points fed with a new row, the points whose root coefficient is read, the columns of
 // lc^(n-1)*A, and the output rows of the interpolation (a block of rows per item). Set with
@@ -395,26 +386,36 @@ constexpr int kCubicSolveRows = 8;
 // kCubicInterpRows even out the ends of the phase: 0.91-0.96 of the time with 16 rows, best
 // of five runs of (4, 100, 100), (4, 50, 50) and (8, 20, 20) on 8 threads).
 constexpr int kCubicThreadInterpRows = 4;
-// Estimated products per thread below which an extra thread does not pay, since the team
-// starts its threads from worker 1 during the set-up (kCubicProductsPerThread was set when
-// the calling thread started them one by one, about 0.2 ms for 7): bench_flint_cubic_threads,
-// three runs against the former limit, (8, 20, 20) asked for 8 threads runs on 8 instead of
-// 6 in 0.93 of the time (3.28-3.50 ms against 3.54-3.78) and (4, 25, 25) on 2 or 3 instead
-// of 1 in 0.9-1.05 of it; a driver gave 0.6-0.65 of one thread at (8, 10, 10) and
-// (2, 50, 50) on 2 threads.
-constexpr double kCubicProductsPerThreadTeam = 1.0e6;
+// Estimated products per thread below which an extra thread does not pay. It was 3e6 (about
+// 3 ms of work: at (4, 25, 25), 3e6 products, 8 threads were slower than one) while the
+// calling thread started the team one by one (about 0.2 ms for 7); since worker 1 starts
+// them during the set-up: bench_flint_cubic_threads, three runs against the former limit,
+// (8, 20, 20) asked for 8 threads runs on 8 instead of 6 in 0.93 of the time (3.28-3.50 ms
+// against 3.54-3.78) and (4, 25, 25) on 2 or 3 instead of 1 in 0.9-1.05 of it; a driver
+// gave 0.6-0.65 of one thread at (8, 10, 10) and (2, 50, 50) on 2 threads.
+constexpr double kCubicProductsPerThread = 1.0e+06;
 constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
 
 // ---- Bivariate factorisation recombination ----------------------------------------------
+// Written by bench/sweep_thresholds:
+//   machine:  AMD EPYC
+//   compiler: gcc 12.2.0
+//   date:     2026-12-21 06:49 UTC
 
 // The choice between rows by rows and the Kronecker product in the recombination's
 // products truncated in y: a word of output of a product of the library (polmul64s, about
 // 35-55 ns a word at 10^4 words, measured) costs about as much as this many products of
 // words summed rows by rows (vectorised for p < 2^31, three-word sums above 2^32).
+// sweep: kept: measured with bench_factor_bivar; the sweep makes no bivariate problems yet
 constexpr int kRecombKroneckerWeightNarrow = 128;
+// sweep: kept: measured with bench_factor_bivar; the sweep makes no bivariate problems yet
 constexpr int kRecombKroneckerWeight = 48;
 
 // ---- Bivariate factorisation lifting ------------------------------------------------------
+// Written by bench/sweep_thresholds:
+//   machine:  AMD EPYC
+//   compiler: gcc 12.2.0
+//   date:     2026-12-21 06:49 UTC
 
 // SeriesLift's route 0 takes the evaluation at points (route 3) when its estimated products,
 // (sum over the levels i >= 1 of D_i) s^2 / 2 + 2 n^2 s (D_i the prefix sums of the degrees
@@ -425,11 +426,16 @@ constexpr int kRecombKroneckerWeight = 48;
 // time ratio points / chain was 0.65-2.1 times the ratio of the estimates for p < 2^31 and
 // 0.66-2.6 above (more at the large shapes, where the points win by far anyway); the chain
 // is faster only with many linear factors at small sizes, e.g. (n, d) = (20, 2), (30, 2).
+// sweep: fixed, not swept: a weight of the cost model fitted to forced-route liftings; measured
+//        with bench_factor_bivar; the sweep makes no bivariate problems yet
 constexpr double kPointsCostNarrow = 1.2;
+// sweep: fixed, not swept: the same fit
 constexpr double kPointsCostWide = 1.4;
+// sweep: fixed, not swept: a memory limit, not a crossover
 constexpr double kPointsMaxWords = 16.0 * 1024 * 1024;
 // The steps of route 3 go in blocks of this many (from step kPointsBlock on; shorter blocks
 // below): the sums over the rows below the block are taken for all its steps at its start.
+// sweep: kept: measured with bench_factor_bivar; the sweep makes no bivariate problems yet
 constexpr int kPointsBlock = 16;
 
 }  // namespace dz::thresholds
