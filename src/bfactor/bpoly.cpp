@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "dizida2.h"
+#include "internal/cpu.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 
@@ -342,7 +343,7 @@ Poly beval_y(const BPoly &a, int64_t beta, int64_t p) {
     if (p < ((int64_t)1 << 31)) {
         const uint64_t C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
         std::vector<uint64_t> acc((size_t)w, 0);
-        static const bool avx2 = __builtin_cpu_supports("avx2");
+        static const bool avx2 = dz::cpu::avx2();
         for (int j = 0; j <= a.dy; j++) {
             const int64_t *row = a.c.data() + (size_t)j * (size_t)w;
             if (avx2)

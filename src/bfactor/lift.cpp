@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "dizida2.h"
+#include "internal/cpu.h"
 #include "internal/kernels.h"
 
 namespace dz {
@@ -67,7 +68,7 @@ __attribute__((target("avx2"))) void small_pass_avx2(uint64_t *t, const int64_t 
 
 void convolve_rows_small(const std::vector<const int64_t *> &X, int lx, const std::vector<const int64_t *> &Y,
                          int ly, int64_t *out, int n, int64_t p) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = dz::cpu::avx2();
     const uint64_t C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
     std::vector<uint64_t> acc((size_t)n, 0);
     for (size_t m = 0; m < X.size(); m++) {

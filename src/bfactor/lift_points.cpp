@@ -15,6 +15,7 @@
 
 #include "bfactor/lift.h"
 #include "dizida2.h"
+#include "internal/cpu.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 
@@ -257,10 +258,9 @@ struct Sums {
 
     // plain: the portable loops only (the tests compare them with the vector ones).
     Sums(int64_t p_, bool plain) : p(p_), rc(recip1(p_)), narrow(p_ < ((int64_t)1 << 31)) {
-        avx2 = !plain && __builtin_cpu_supports("avx2");
-        bmi2 = !plain && __builtin_cpu_supports("bmi2");
-        avx512 = !plain && narrow && p >= 4096 && __builtin_cpu_supports("avx512f") &&
-                 __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+        avx2 = !plain && dz::cpu::avx2();
+        bmi2 = !plain && dz::cpu::bmi2();
+        avx512 = !plain && narrow && p >= 4096 && dz::cpu::avx512dqvl();
         C = (((uint64_t)1 << 63) / (uint64_t)p) * (uint64_t)p;
         const u128 m = (u128)(uint64_t)(p - 1) * (uint64_t)(p - 1);
         run = m == 0 ? 64 : (int)std::min<u128>(64, ~(u128)0 / m);

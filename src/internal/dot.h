@@ -16,6 +16,7 @@
 
 #include "internal/accumulators.h"
 #include "internal/arith.h"
+#include "internal/cpu.h"
 
 namespace dz {
 
@@ -53,8 +54,7 @@ static inline int64_t dot_exact(const int64_t *A, const int64_t *B, int d, uint6
 
 // Whether the processor has the 52-bit multiply-adds (checked once).
 static inline bool have_ifma() {
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
-    return yes;
+    return dz::cpu::avx512ifma();
 }
 
 // Terms of one IFMA run: every lane's seven sums stay below 2^59 and the three combined

@@ -15,6 +15,7 @@
 #endif
 
 #include "internal/arith.h"
+#include "internal/cpu.h"
 
 namespace dz {
 
@@ -110,13 +111,11 @@ __attribute__((target("avx512f"))) static inline void shift_by_one_avx512(int64_
 }
 
 static inline bool shift_have_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return dz::cpu::avx2();
 }
 
 static inline bool shift_have_avx512() {
-    static const bool yes = __builtin_cpu_supports("avx512f");
-    return yes;
+    return dz::cpu::avx512f();
 }
 #endif
 

@@ -7,6 +7,7 @@
 // normalisation removes (the results are the words of the plain Euclidean algorithm).
 #include <stddef.h>
 
+#include "internal/cpu.h"
 #include "internal/fatal.h"
 #include "internal/kernels.h"
 #include "poly/hgcd.h"
@@ -82,7 +83,7 @@ template <bool Narrow> inline void lin3_range(int64_t *P, const int64_t *Q, int 
     int i = i1; // entries [i, i1) done
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (Narrow) {
-        if (i1 - i0 >= 8 && __builtin_cpu_supports("avx2")) i = lin3_narrow_avx2(P, Q, i0, i1, L);
+        if (i1 - i0 >= 8 && dz::cpu::avx2()) i = lin3_narrow_avx2(P, Q, i0, i1, L);
     }
 #endif
     // The constants in locals: the stores into P could otherwise alias them.

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "internal/buffer.h"
+#include "internal/cpu.h"
 #include "poly/mul.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -146,7 +147,7 @@ void mul_narrow_blocks(const int64_t *A, int dA, const int64_t *B, int dB, int64
     void (*blk)(const Block &, int, uint64_t *) = block_scalar;
 #ifdef DZ_NARROW_SIMD
     __builtin_cpu_init(); // idempotent; makes the test safe however early we are called
-    blk = __builtin_cpu_supports("avx2") ? block_avx2 : block_sse2;
+    blk = dz::cpu::avx2() ? block_avx2 : block_sse2;
 #endif
     uint64_t out[8];
     for (int k0 = n - 8;; k0 -= 8) {

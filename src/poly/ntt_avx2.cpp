@@ -6,6 +6,7 @@
 // _mm256_mul_epu32 per four products (each reads only the low halves of its operands, so
 // no masking is needed). Butterflies keep the lazy ranges [0, 4q) (forward) and [0, 2q)
 // (inverse) as in the scalar engine; 4q < 2^32 keeps every operand within a low half.
+#include "internal/cpu.h"
 #include "poly/ntt_avx2.h"
 
 #include <stdlib.h>
@@ -275,7 +276,7 @@ namespace ntt30 {
 
 #if DZ_AVX2
 const VectorLoops<32, 6> Isa::kLoops = {scale30, load_forward30, pointwise_inverse30, garner30_k};
-bool available() { return __builtin_cpu_supports("avx2"); }
+bool available() { return dz::cpu::avx2(); }
 #else
 const VectorLoops<32, 6> Isa::kLoops = {}; // no vector code on this build, and no engine is made
 bool available() { return false; }

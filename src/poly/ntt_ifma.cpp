@@ -5,6 +5,7 @@
 // hi52(a*b) - hi52(m*q) + q is a*b/R mod q in (0, 2q); four IFMA instructions per eight
 // products. Butterflies keep the lazy ranges [0, 4q) (forward) and [0, 2q) (inverse) as in
 // the scalar engine.
+#include "internal/cpu.h"
 #include "poly/ntt_ifma.h"
 
 #include <stdlib.h>
@@ -223,7 +224,7 @@ namespace ntt52 {
 
 #if DZ_IFMA
 const VectorLoops<52, 4> Isa::kLoops = {scale52, load_forward52, pointwise_inverse52, garner52};
-bool available() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma"); }
+bool available() { return dz::cpu::avx512ifma(); }
 #else
 const VectorLoops<52, 4> Isa::kLoops = {}; // no vector code on this build, and no engine is made
 bool available() { return false; }
