@@ -212,47 +212,50 @@ class Parser {
         return false;
     }
 
+    // Elements separated by commas, up to and including the closing ']'; element reads one.
+    template <class Element> bool until_bracket(Element element, const char *expected) {
+        for (;;) {
+            if (!element()) return false;
+            if (tok_.kind == Tok::Comma) {
+                shift();
+                continue;
+            }
+            if (tok_.kind == Tok::RBracket) {
+                shift();
+                return true;
+            }
+            return fail(expected);
+        }
+    }
+
     // The elements of a list of expressions after its '[', up to and including the ']'.
     bool items(std::vector<Expr> &out) {
         if (tok_.kind == Tok::RBracket) {
             shift();
             return true;
         }
-        for (;;) {
-            Expr e;
-            if (!expr(e)) return false;
-            out.push_back(std::move(e));
-            if (tok_.kind == Tok::Comma) {
-                shift();
-                continue;
-            }
-            if (tok_.kind == Tok::RBracket) {
-                shift();
+        return until_bracket(
+            [&] {
+                Expr e;
+                if (!expr(e)) return false;
+                out.push_back(std::move(e));
                 return true;
-            }
-            return fail("'*', '+', '-', ',' or ']'");
-        }
+            },
+            "'*', '+', '-', ',' or ']'");
     }
 
     // The elements of a list of lists (one level deep: "[[a, b], [c]]") after its first '[',
     // up to and including the last ']'.
     bool groups(std::vector<std::vector<Expr>> &out) {
-        for (;;) {
-            if (tok_.kind != Tok::LBracket) return fail("'[' (every element of a list of lists is a list)");
-            if (!count_part()) return false;
-            shift();
-            out.emplace_back();
-            if (!items(out.back())) return false;
-            if (tok_.kind == Tok::Comma) {
+        return until_bracket(
+            [&] {
+                if (tok_.kind != Tok::LBracket) return fail("'[' (every element of a list of lists is a list)");
+                if (!count_part()) return false;
                 shift();
-                continue;
-            }
-            if (tok_.kind == Tok::RBracket) {
-                shift();
-                return true;
-            }
-            return fail("',' or ']'");
-        }
+                out.emplace_back();
+                return items(out.back());
+            },
+            "',' or ']'");
     }
 
     bool statement(Statement &st) {
