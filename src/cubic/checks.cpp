@@ -27,10 +27,11 @@ constexpr int kGroup = 4;
 // Output rows lo .. hi-1 of the interpolation of the Bp interleaved columns (sums[i*Bp + t],
 // diffs likewise), compared for columns 0 .. B-1 with the rows target + t*row. Returns the
 // first column with a difference in these rows (B when none). Every residue is that of an
-// exact sum, as in cubic_interp_rows.
-template <class Acc>
+// exact sum, as in cubic_interp_rows: runs of `run` products (whose sum cannot reach 2^128)
+// are added in two words, and the runs into three (CarryAcc), or, when the whole sum fits
+// in 128 bits (run > b), in two words alone.
 int check_rows(const CubicState &S, const int64_t *sums, const int64_t *diffs, int Bp, int B, const int64_t *target,
-               int lo, int hi) {
+               int lo, int hi, int run) {
     const int b = S.m / 2;
     const int64_t *T = S.R.lagTable;
     const int64_t *even = T + 1, *odd = T + 1 + (int64_t)b * (b + 1);
@@ -45,14 +46,22 @@ int check_rows(const CubicState &S, const int64_t *sums, const int64_t *diffs, i
         const int64_t *Tr = r % 2 == 0 ? even + (int64_t)(r / 2 - 1) * (b + 1) : odd + (int64_t)((r - 1) / 2) * (b + 1);
         const int64_t *X = r % 2 == 0 ? sums : diffs;
         for (int c = 0; c < bad; c += kGroup) {
-            Acc a0, a1, a2, a3;
+            CarryAcc a0, a1, a2, a3;
             const int64_t *x = X + c;
-            for (int i = 0; i <= b; i++, x += Bp) {
-                const int64_t tv = Tr[i];
-                a0.add(tv, x[0]);
-                a1.add(tv, x[1]);
-                a2.add(tv, x[2]);
-                a3.add(tv, x[3]);
+            for (int i0 = 0; i0 <= b; i0 += run) {
+                const int i1 = i0 + run <= b + 1 ? i0 + run : b + 1;
+                u128 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                for (int i = i0; i < i1; i++, x += Bp) {
+                    const uint64_t tv = (uint64_t)Tr[i];
+                    s0 += (u128)tv * (uint64_t)x[0];
+                    s1 += (u128)tv * (uint64_t)x[1];
+                    s2 += (u128)tv * (uint64_t)x[2];
+                    s3 += (u128)tv * (uint64_t)x[3];
+                }
+                a0.add_run(s0);
+                a1.add_run(s1);
+                a2.add_run(s2);
+                a3.add_run(s3);
             }
             const int64_t v[kGroup] = {a0.reduce(S.p, S.pinv), a1.reduce(S.p, S.pinv), a2.reduce(S.p, S.pinv),
                                        a3.reduce(S.p, S.pinv)};
@@ -63,8 +72,6 @@ int check_rows(const CubicState &S, const int64_t *sums, const int64_t *diffs, i
     return bad;
 }
 
-struct Carry3 : CarryAcc {}; // default-constructible names for the template
-struct Exact2 : ExactAcc128 {};
 
 } // namespace
 
@@ -114,11 +121,13 @@ int cubic_check_batch(CubicState &S, int k, int B, PhaseRunner &run) {
     // records the first column that differs in its rows.
     const int64_t grain = run.workers() > 1 ? thresholds::kCubicThreadInterpRows : thresholds::kCubicInterpRows;
     const int64_t rows = S.dx + 1, blocks = (rows + grain - 1) / grain;
-    const bool exact = sum_fits_128(b + 1, P);
+    // The longest run of products whose sum stays below 2^128 (at least 4 for p < 2^63).
+    int runLen = 4;
+    while (runLen <= b && sum_fits_128(2 * runLen, P)) runLen *= 2;
+    if (sum_fits_128(b + 1, P)) runLen = b + 1;
     run.each(blocks, 1, [&](int64_t q, int) {
         const int lo = (int)(q * grain), hi = (int)((q + 1) * grain < rows ? (q + 1) * grain : rows);
-        firsts[q] = exact ? check_rows<Exact2>(S, sums, diffs, Bp, B, target, lo, hi)
-                          : check_rows<Carry3>(S, sums, diffs, Bp, B, target, lo, hi);
+        firsts[q] = check_rows(S, sums, diffs, Bp, B, target, lo, hi, runLen);
     });
     int first = B;
     for (int64_t q = 0; q < blocks; q++)
