@@ -31,7 +31,7 @@ LiftFn lifting(int columns, int threads, int64_t *batches = nullptr) {
     };
 }
 
-// A with 1 added to the coefficient of x^i y^t (i < dx: lc stays as it is).
+// A with 1 added to the coefficient of x^i y^t (i = dx changes lc: a y^t term more).
 Problem perturbed(const Case &c, int t, int i) {
     Problem q = make(c);
     int64_t &w = q.A[(size_t)t * (q.dx + 1) + i];
@@ -45,7 +45,8 @@ struct Labelled {
 };
 
 // Problems that lift and problems that fail in the checks: perturbations of rows above the
-// factors' y-degree (alpha 0 keeps them in their row; other alphas spread them below).
+// factors' y-degree (alpha 0 keeps them in their row; other alphas spread them below), and
+// of the leading coefficient (more steps, non-zero lc_k late).
 std::vector<Labelled> problems() {
     std::vector<Labelled> out;
     const Case bases[] = {{4, 5, 12, 4611686018427387847LL, 0, 0, 11},  {2, 3, 20, 1000003, 0, 0, 12},
@@ -62,7 +63,7 @@ std::vector<Labelled> problems() {
         // Rows just above the factors, in the middle of the checks, and the last row.
         for (int t : {c.dfy + 1, c.dfy + 2, c.dfy + 7, (c.dfy + dy) / 2, dy - 1, dy})
             if (t > c.dfy && t <= dy)
-                for (int i : {0, dx / 2, dx - 1})
+                for (int i : {0, dx / 2, dx - 1, dx})
                     out.push_back({perturbed(c, t, i), base + " row " + std::to_string(t) + " col " + std::to_string(i)});
     }
     return out;
