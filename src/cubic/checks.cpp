@@ -72,7 +72,6 @@ int check_rows(const CubicState &S, const int64_t *sums, const int64_t *diffs, i
     return bad;
 }
 
-
 } // namespace
 
 int cubic_check_columns(const CubicState &S, int k) {
@@ -89,7 +88,8 @@ int cubic_check_columns(const CubicState &S, int k) {
 int cubic_check_batch(CubicState &S, int k, int B, PhaseRunner &run) {
     const int b = S.m / 2, Bp = (B + kGroup - 1) / kGroup * kGroup;
     const int64_t ts = S.ts, P = S.P;
-    // Only steps with lc_k = 0 can be checks: the batch ends before the first other.
+    // Only steps with lc_k = 0 can be checks: the batch ends before the first other (for
+    // prime p the trees are complete only after the last non-zero lc_k; kept for any input).
     for (int t = 0; t < B; t++)
         if (k + t <= S.dlc && S.R.lcShift[k + t] != 0) {
             B = t;
