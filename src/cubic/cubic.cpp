@@ -431,6 +431,7 @@ int cubic_end(CubicState &S, CubicStats *stats) {
         stats->dz = S.dz;
         stats->factorSolves = S.factorSolves;
         stats->dionvarSolves = S.dionvarSolves;
+        stats->checkBatches = S.checkBatches;
     }
     if (S.sumDeg != S.dz) {
         message("Error: sum of degrees not equal to %d\n", S.dz);
@@ -458,11 +459,25 @@ int cubic_end(CubicState &S, CubicStats *stats) {
 }
 
 int cubic_lift(CubicState &S, PhaseRunner &run, CubicStats *stats) {
+    if (stats != nullptr && stats->checkColumns >= 0) S.checkColumns = stats->checkColumns;
     if (cubic_setup(S, run) != 0) return -1;
     cubic_seed(S, run);
     for (int k = 1; k <= S.dz; k++) {
+        // Checks, once the trees are complete, in batches (checks.cpp); a step that is not
+        // a check runs below.
+        if (const int B = cubic_check_columns(S, k)) {
+            const int passed = cubic_check_batch(S, k, B, run);
+            if (passed == B) { // all checks: the next batch starts after them
+                k += B - 1;
+                continue;
+            }
+            k += passed; // not a check
+        }
         StepResult r = cubic_step(S, k, run);
-        if (r == StepResult::fail) return -1;
+        if (r == StepResult::fail) {
+            if (stats != nullptr) stats->checkBatches = S.checkBatches;
+            return -1;
+        }
         if (r == StepResult::stop) break;
     }
     run.release(); // the finishing runs on this thread: the team may leave meanwhile

@@ -86,6 +86,10 @@ struct CubicStats {
     int64_t seriesUsed = 0;
     int dz = 0;
     int64_t factorSolves = 0, dionvarSolves = 0; // steps solved per factor (dioph.cpp), by Dionvar
+    // In: the most checking steps in one batch (checks.cpp); 0 or 1 checks one step at a
+    // time, negative keeps the lifting's own choice. Out: the batches run.
+    int checkColumns = -1;
+    int64_t checkBatches = 0;
 };
 
 // HenselLiftCubic, reporting its use of the series area into *stats (may be null).
@@ -110,6 +114,16 @@ bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run);
 // U (cleared by the caller) from the step's error ck: the rows of the M_i through the
 // runner when they are set up and ck has degree below dx, else Dionvar (the same words).
 void cubic_solve(CubicState &S, PhaseRunner &run);
+
+// The checking steps in batches (checks.cpp). Once the trees are complete, the steps whose
+// error and lc_k are zero change nothing but k: cubic_check_columns gives the steps from k
+// on that a batch may check (0: none; at least 2 otherwise), within the scratch of W, and
+// cubic_check_batch checks up to B of them at once (the interpolation rows through the
+// runner), returning how many from k on passed: fewer than B when step k + (that count) is
+// not a check (its error or its lc_k is non-zero). The lifting resumes its ordinary steps
+// there, from the state that they would have left.
+int cubic_check_columns(const CubicState &S, int k);
+int cubic_check_batch(CubicState &S, int k, int B, PhaseRunner &run);
 
 // HenselLiftCubicThreads with its choice of team size exposed: with chooseTeam (the exported
 // routine) the team is limited by the size of the problem and the usable cores; without,

@@ -97,6 +97,8 @@ struct CubicState {
     int64_t lck = 0;       // lc_k of the current step
     int pvStep = -1;       // the step whose root coefficients pointValues already holds
     int64_t factorSolves = 0, dionvarSolves = 0; // steps solved per factor, by Dionvar
+    int checkColumns = 16;      // the most checking steps in one batch (checks.cpp); <= 1: none
+    int64_t checkBatches = 0;   // batches run
 
     CubicState() = default;
     CubicState(const CubicState &) = delete;
