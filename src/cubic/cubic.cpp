@@ -14,6 +14,10 @@
 #include "internal/message.h"
 #include "internal/thresholds.h"
 #include "lift/kernels/shift.h"
+#include "poly/ntt_fixed.h"
+
+#include <memory>
+#include <vector>
 
 namespace dz {
 
@@ -187,7 +191,10 @@ void setup_shift(CubicState &S, PhaseRunner &run) {
 
 // lc^(n-1)*A, column by column (fast products; columns through the runner), into rows of
 // lcA_rows, once: the error of every step then reads its row. Only when lc^(n-1) is not 1;
-// the words are the residues of the exact sums that the step would form.
+// the words are the residues of the exact sums that the step would form. When lc^(n-1) is
+// long, it is transformed once and every column is a cyclic product of a length that no
+// column's product reaches (so no wrap-around: the same residues as polmul64s), one
+// transform engine per worker.
 void setup_error_rows(CubicState &S, PhaseRunner &run) {
     const int64_t *lcPowShift = S.R.lcPowShift;
     if (S.dL == 0 && lcPowShift[0] == 1) return;
@@ -197,6 +204,15 @@ void setup_error_rows(CubicState &S, PhaseRunner &run) {
     S.lcA_rows = S.lcARowsMem.get();
     int dP = S.dL;
     while (dP > 0 && lcPowShift[dP] == 0) dP--;
+    int64_t N = 16;
+    while (N < (int64_t)S.dy + dP + 1) N *= 2;
+    std::vector<std::unique_ptr<CyclicProducts>> cyc;
+    Buffer<uint64_t> V;
+    if (dP >= thresholds::kCubicLcCyclicMin && CyclicProducts::usable(S.P, N)) {
+        for (int w = 0; w < workers; w++) cyc.emplace_back(new CyclicProducts(S.P, N));
+        V.reset(cyc[0]->words());
+        cyc[0]->transform(lcPowShift, dP + 1, V.get());
+    }
     run.each(row, thresholds::kCubicColumnGrain, [&](int64_t i, int worker) {
         int64_t *a = S.lcA_rows + rows * row + (int64_t)worker * col, *prod = a + S.dy + 1;
         int da = -1;
@@ -206,7 +222,10 @@ void setup_error_rows(CubicState &S, PhaseRunner &run) {
         }
         int64_t top = -1;
         if (da >= 0 && !(dP == 0 && lcPowShift[0] == 0)) {
-            polmul64s(a, lcPowShift, prod, da, dP, S.P);
+            if (!cyc.empty())
+                cyc[(size_t)worker]->mul(a, da + 1, V.get(), da + dP + 1, prod);
+            else
+                polmul64s(a, lcPowShift, prod, da, dP, S.P);
             top = da + dP;
         }
         for (int64_t k = 0; k < rows; k++) S.lcA_rows[k * row + i] = k <= top ? prod[k] : 0;

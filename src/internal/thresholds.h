@@ -192,6 +192,10 @@ constexpr int kCubicWholeProductIfma = 512;
 // (not swept).
 // sweep: fixed, not swept: a workspace bound (shift_y_itch reserves 32*(dy + 1) words)
 constexpr int kCubicShiftBlock = 32;
+// From this degree of lc^(n-1) on, the cubic lifting's set-up multiplies the columns of A by
+// it through one transform of lc^(n-1) and a cyclic product per column (IFMA engine)
+// instead of polmul64s per column.
+constexpr int kCubicLcCyclicMin = 32;
 // Terms of a row of the cubic lifting's interpolation from which its dot products run on
 // the 52-bit multiply-adds (AVX-512 IFMA, when the processor has them; 0.92 of the
 // lifting's time at (4, 10, 10), rows of 21 terms). Rows whose sum cannot reach 2^128 (up

@@ -159,7 +159,9 @@ TEST(CubicLift, GeneratedProblems) {
                            {14, 1, 1}, {14, 2, 2}, {22, 1, 1}, {26, 1, 2}, {3, 10, 10}, {4, 6, 12}};
     const Shape general[] = {{2, 1, 0}, {2, 1, 1}, {2, 3, 2}, {2, 8, 5}, {2, 2, 12}, {3, 1, 1},
                              {3, 3, 3}, {4, 2, 2}, {5, 1, 2}, {6, 2, 1}, {14, 1, 1}, {22, 1, 1},
-                             {26, 1, 1}, {3, 12, 2}};
+                             {26, 1, 1}, {3, 12, 2},
+                             // lc^(n-1) of degree 32 or more: A times it by one transform
+                             {4, 3, 12}, {3, 2, 20}, {2, 4, 40}};
     const int64_t primes[] = {1000003, 2147483647LL, 1125899906842597LL, 4611686018427387847LL};
     dztest::Rng rng(7);
     int count = 0;
@@ -187,7 +189,7 @@ TEST(CubicLift, GeneratedProblems) {
                 count++;
             }
     }
-    EXPECT_EQ(count, 4 * (18 + 14));
+    EXPECT_EQ(count, 4 * (18 + 17));
 }
 
 namespace {
