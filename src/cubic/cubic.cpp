@@ -153,7 +153,12 @@ void setup_points(CubicState &S) {
         points[2 * g - 1] = g;
         points[2 * g] = P - g;
     }
-    LagInterpSetup(S.R.lagTable, points, m, S.R.scratch, S.p);
+    // The step reads only the folded part of the table, which the symmetric set-up writes
+    // directly when the points are distinct residues.
+    if (m >= 4 && S.p > (uint64_t)m)
+        lag_interp_setup_symmetric(S.R.lagTable, m, S.R.scratch, S.p);
+    else
+        LagInterpSetup(S.R.lagTable, points, m, S.R.scratch, S.p);
     S.evalBlocks = cubic_eval_blocks(m, dfx);
     const int64_t b = m / 2;
     for (int g = 1; g <= m / 2; g++) { // row g-1, or column g-1 when evaluating by blocks
@@ -355,12 +360,11 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
     setup_images(S);
     setup_cofactors(S);
     setup_points(S);
-    // The tables of the Diophantine solver.
-    if (MultiEEA(S.R.normF, S.dfx, n, S.R.Q, S.R.scratch, S.P) != 0) {
+    // The tables of the Diophantine solver (MultiEEA, then generateGcdexS, in one pass).
+    if (multi_eea_with_s(S.R.normF, S.dfx, n, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P) != 0) {
         message("The input factors are not coprime");
         return -1;
     }
-    generateGcdexS(S.R.normF, n, S.dfx, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P);
     if (run.workers() > 1) cubic_solve_matrix_setup(S, run); // the threaded lifting's solve
     setup_shift(S, run);
     setup_error_rows(S, run);
