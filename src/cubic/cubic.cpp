@@ -82,13 +82,17 @@ void setup_trees(CubicState &S) {
     for (int64_t j = 0; j < S.npts; j++) S.cursors[j] = S.slice_start(j);
 }
 
-// The images, scaled to the leading coefficient lc(alpha), into normF and rows 0.
+// The images, scaled to the leading coefficient lc(alpha), into normF and rows 0. The
+// leading words are inverted together (one modular inverse for all of them).
 void setup_images(CubicState &S) {
     const int n = S.n, dfx = S.dfx;
     const int64_t P = S.P;
+    const Reciprocal1 &r = S.pinv;
     const int64_t lcAlpha = poleval64s(S.R.lcA, S.dlc, (int64_t)S.alpha, P);
     int64_t *normF = S.R.normF;
+    int64_t *pre = S.R.scratch; // pre[j]: the product of the leading words of images 0 .. j-1
     clear(normF, (int64_t)n * (dfx + 1));
+    int64_t acc = 1;
     for (int j = 0; j < n; j++) {
         const int64_t *Fj = S.F + (int64_t)j * (dfx + 1);
         int d = -1;
@@ -99,10 +103,20 @@ void setup_images(CubicState &S) {
             }
         S.degLead[j] = S.degRow[j] = d;
         S.degY[j] = 0;
+        pre[j] = acc;
+        if (d >= 0) acc = mulrec(acc, Fj[d], r);
+    }
+    int64_t inv = modinv64s(acc, P); // the inverse of the product of all leading words
+    for (int j = n - 1; j >= 0; j--) {
+        const int d = S.degLead[j];
         if (d < 0) continue;
-        int64_t s = mul_mod_hw(lcAlpha, modinv64s(Fj[d], P), P);
+        const int64_t *Fj = S.F + (int64_t)j * (dfx + 1);
+        const int64_t lead = Fj[d];
+        const int64_t s = mulrec(lcAlpha, mulrec(inv, pre[j], r), r); // lcAlpha / lead
+        inv = mulrec(inv, lead, r);
+        const uint64_t sq = fixed_companion(s, P);
         for (int i = 0; i <= d; i++) {
-            int64_t v = mul_mod_hw(s, Fj[i], P);
+            int64_t v = mulmod_fixed(Fj[i], s, sq, P);
             normF[(int64_t)j * (dfx + 1) + i] = v;
             S.L[j * S.block + i] = v;
         }
@@ -164,9 +178,10 @@ void setup_points(CubicState &S) {
     for (int g = 1; g <= m / 2; g++) { // row g-1, or column g-1 when evaluating by blocks
         int64_t *w = S.R.powers + (S.evalBlocks ? g - 1 : (int64_t)(g - 1) * (dfx + 1));
         const int64_t step = S.evalBlocks ? b : 1;
-        int64_t g2 = mul_mod_hw(g, g, P);
+        const int64_t gg = g % P, g2 = mulrec(gg, gg, S.pinv); // g may pass p when no step runs
+        const uint64_t g2q = fixed_companion(g2, P);
         w[0] = 1;
-        for (int i = 1; i <= dfx; i++) w[i * step] = mul_mod_hw(w[(i - 1) * step], g2, P);
+        for (int i = 1; i <= dfx; i++) w[i * step] = mulmod_fixed(w[(i - 1) * step], g2, g2q, P);
     }
 }
 

@@ -105,24 +105,45 @@ int finish_factors(const FinishArgs &a) {
 
     // Scaling: at an x-power where the image is non-zero, the factor's value at y = alpha
     // must equal the image's coefficient. The highest such power whose value is non-zero.
+    // The values of all factors are inverted together (one modular inverse): in the
+    // scratch, free again after the shifts, sv[j] holds the value (0: none), at[j] its
+    // x-power, pre[j] the product of the non-zero values before j.
+    const Reciprocal1 r = recip1(p);
+    const uint64_t aq = fixed_companion((int64_t)a.alpha, p);
+    int64_t *sv = a.scratch, *pre = a.scratch + n, *at = a.scratch + 2 * n;
+    int64_t acc = 1;
     for (int j = 0; j < n; j++) {
-        int64_t *Lj = a.L + j * block;
+        const int64_t *Lj = a.L + j * block;
         const int64_t *Fj = a.F + (int64_t)j * (dfx + 1);
-        int64_t s = 0;
-        for (int i = dfx; i >= 0 && s == 0; i--) {
+        int64_t v = 0;
+        int at_i = -1;
+        for (int i = dfx; i >= 0 && v == 0; i--) {
             if (Fj[i] == 0) continue;
-            int64_t v = 0, pw = 1;
+            int64_t pw = 1;
             for (int t = 0; t <= ly[j]; t++) {
-                v = add_mod(v, mul_mod_hw(Lj[(int64_t)t * (dx + 1) + i], pw, p), p);
-                pw = mul_mod_hw(pw, (int64_t)a.alpha, p);
+                v = add_mod(v, mulrec(Lj[(int64_t)t * (dx + 1) + i], pw, r), p);
+                pw = mulmod_fixed(pw, (int64_t)a.alpha, aq, p);
             }
-            if (v != 0) s = mul_mod_hw(Fj[i], modinv64s(v, p), p);
+            at_i = i;
         }
+        sv[j] = v;
+        at[j] = at_i;
+        pre[j] = acc;
+        if (v != 0) acc = mulrec(acc, v, r);
+    }
+    int64_t inv = modinv64s(acc, p);
+    for (int j = n - 1; j >= 0; j--) {
+        if (sv[j] == 0) continue;
+        const int64_t vinv = mulrec(inv, pre[j], r);
+        inv = mulrec(inv, sv[j], r);
+        const int64_t s = mulrec(a.F[(int64_t)j * (dfx + 1) + at[j]], vinv, r);
         if (s == 0 || s == 1) continue;
+        int64_t *Lj = a.L + j * block;
+        const uint64_t sq = fixed_companion(s, p);
         for (int t = 0; t <= ly[j]; t++) {
             int64_t d = a.dLx[(int64_t)j * (dy + 1) + t];
             int64_t *row = Lj + (int64_t)t * (dx + 1);
-            for (int64_t i = 0; i <= d; i++) row[i] = mul_mod_hw(row[i], s, p);
+            for (int64_t i = 0; i <= d; i++) row[i] = mulmod_fixed(row[i], s, sq, p);
         }
     }
     return 0;
