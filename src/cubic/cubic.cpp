@@ -57,7 +57,7 @@ void setup_leading(CubicState &S) {
 
 // The shifted powers of lc, and the point trees: every node a one-word zero series, each
 // point growing into its own part of the series area.
-void setup_trees(CubicState &S) {
+void setup_trees(CubicState &S, int64_t ainv) {
     const int64_t nnodes = (int64_t)S.ts * S.npts;
     // Only the first word of every node needs clearing: each growth zeroes the array it
     // carves, and nothing reads the area beyond the cursors.
@@ -65,7 +65,10 @@ void setup_trees(CubicState &S) {
     int64_t *lcPowShift = S.R.lcPowShift;
     clear(lcPowShift, (int64_t)(S.n - 1) * (S.dy + 1));
     for (int t = 0; t <= S.dL; t++) lcPowShift[t] = S.R.lcPow[t];
-    if (S.alpha != 0) {
+    if (S.alpha != 0 && ainv != 0) { // a residue alpha: the shifts with its inverse
+        cubic_shift_rec(S.R.lcShift, 0, S.dlc, (int64_t)S.alpha, ainv, S.R.scratch, S.P);
+        cubic_shift_rec(lcPowShift, 0, S.dL, (int64_t)S.alpha, ainv, S.R.scratch, S.P);
+    } else if (S.alpha != 0) {
         // Both are single columns (dx = 0), which the shift treats in place.
         shift_y(S.R.lcShift, 0, S.dlc, (int64_t)S.alpha, S.R.scratch, S.P);
         shift_y(lcPowShift, 0, S.dL, (int64_t)S.alpha, S.R.scratch, S.P);
@@ -187,12 +190,15 @@ void setup_points(CubicState &S) {
 
 // A(x, y + alpha) into aShift. Columns are independent: with workers, blocks of them
 // are shifted apart in each worker's scratch (the same words, the shift being unique).
-void setup_shift(CubicState &S, PhaseRunner &run) {
+void setup_shift(CubicState &S, PhaseRunner &run, int64_t ainv) {
     int64_t *aShift = S.R.aShift;
     memcpy(aShift, S.A, (size_t)(S.row * (S.dy + 1)) * sizeof(int64_t));
     if (S.alpha == 0) return;
     if (run.workers() == 1 || S.dy == 0) {
-        cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
+        if (ainv != 0)
+            cubic_shift_rec(aShift, S.dx, S.dy, (int64_t)S.alpha, ainv, S.R.scratch, S.P);
+        else
+            cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
         return;
     }
     const int64_t width = thresholds::kCubicShiftBlock, blocks = (S.row + width - 1) / width, rows = S.dy + 1;
@@ -371,7 +377,9 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
         message("Error: the lifting needs p > %d to interpolate at %d distinct points\n", S.m, S.m + 1);
         return -1;
     }
-    setup_trees(S);
+    // alpha^-1 once for the shifts (0: alpha is 0 or not a residue, the shifts' own way).
+    const int64_t ainv = S.alpha != 0 && S.alpha < S.p ? modinv64s((int64_t)S.alpha, S.P) : 0;
+    setup_trees(S, ainv);
     setup_images(S);
     setup_cofactors(S);
     setup_points(S);
@@ -381,7 +389,7 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
         return -1;
     }
     if (run.workers() > 1) cubic_solve_matrix_setup(S, run); // the threaded lifting's solve
-    setup_shift(S, run);
+    setup_shift(S, run, ainv);
     setup_error_rows(S, run);
     return 0;
 }

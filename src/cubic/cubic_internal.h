@@ -104,6 +104,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
 // additions on AVX2 when the processor has it. W: 32*(dy+1) words when dx >= 32 (null: the
 // columns are shifted in place).
 void cubic_shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p);
+// The same words for a residue alpha != 0 with ainv = alpha^-1 given, the scalings through
+// companions from the reciprocal (finish.cpp); W as for shift_y.
+void cubic_shift_rec(int64_t *A, int dx, int dy, int64_t alpha, int64_t ainv, int64_t *W, int64_t p);
 
 struct CubicState;  // state.h
 class PhaseRunner;  // state.h

@@ -9,11 +9,21 @@
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "internal/message.h"
+#include "internal/shift_kernels.h"
+#include "internal/thresholds.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
 
 namespace {
+
+// floor(w*2^64/p) (fixed_companion) through the reciprocal: the quotient of
+// (w << shift)*2^64 by the normalised p << shift.
+inline uint64_t companion_rec(int64_t w, const Reciprocal1 &r) {
+    uint64_t q;
+    (void)rec_divstep((uint64_t)w << r.shift, 0, r, &q);
+    return q;
+}
 
 // Copies column i (rows 0..ny, row stride dx+1) of P into C; returns its degree (-1: zero).
 int gather_column(const int64_t *P, int i, int dx, int ny, int64_t *C) {
@@ -37,6 +47,50 @@ void divide_column(int64_t *P, int i, int dx, int ny, const int64_t *D, int dD, 
     }
     for (int t = 0; t <= ny; t++) P[(int64_t)t * (dx + 1) + i] = t <= q ? B[dD + t] : 0;
 }
+
+// row_k *= s^k for k = 1 .. dy (s a residue), every row through the companion of its power,
+// the companions from the reciprocal (no hardware division).
+void scale_rows_rec(int64_t *A, int dx, int dy, int64_t s, int64_t p, const Reciprocal1 &r) {
+    const uint64_t sq = companion_rec(s, r);
+    int64_t w = s;
+    for (int k = 1; k <= dy; k++) {
+        int64_t *row = A + (int64_t)k * (dx + 1);
+        const uint64_t wq = companion_rec(w, r);
+        for (int j = 0; j <= dx; j++) row[j] = mulmod_fixed(row[j], w, wq, p);
+        w = mulmod_fixed(w, s, sq, p);
+    }
+}
+
+} // namespace
+
+// The words of shift_y(A, dx, dy, alpha, W, p) for a residue alpha != 0: the same three
+// passes (scale by alpha^k, shift by one, scale by alpha^-k), the scalings without hardware
+// divisions, alpha^-1 given (ainv) so that the lifting inverts alpha once.
+void cubic_shift_rec(int64_t *A, int dx, int dy, int64_t alpha, int64_t ainv, int64_t *W, int64_t p) {
+    if (dy <= 0) return;
+    const Reciprocal1 r = recip1(p);
+    scale_rows_rec(A, dx, dy, alpha, p, r);
+    const int64_t stride = (int64_t)dx + 1;
+    const int block = thresholds::kLiftShiftBlock;
+    if (dx < block) {
+        shift_by_one_block(A, dx + 1, stride, dy, p);
+    } else {
+        memset(W, 0, sizeof(int64_t) * (size_t)block * (size_t)(dy + 1));
+        const int full = dx / block;
+        for (int b = 0; b <= full; b++) {
+            const int c0 = b * block;
+            const int width = b < full ? block : dx + 1 - full * block;
+            for (int t = 0; t <= dy; t++)
+                memcpy(W + (int64_t)t * width, A + t * stride + c0, sizeof(int64_t) * (size_t)width);
+            shift_by_one_block(W, width, width, dy, p);
+            for (int t = 0; t <= dy; t++)
+                memcpy(A + t * stride + c0, W + (int64_t)t * width, sizeof(int64_t) * (size_t)width);
+        }
+    }
+    scale_rows_rec(A, dx, dy, ainv, p, r);
+}
+
+namespace {
 
 } // namespace
 
@@ -78,7 +132,11 @@ int finish_factors(const FinishArgs &a) {
             return -1;
         }
 
-    // Back to powers of y, and the row degrees.
+    // Back to powers of y, and the row degrees. The shift is by -alpha, whose inverse is
+    // -alpha^-1: one inversion for all factors.
+    const bool residue = a.alpha < a.p;
+    const int64_t nalpha = p - (int64_t)a.alpha;
+    const int64_t ninv = a.alpha != 0 && residue ? neg_mod(modinv64s((int64_t)a.alpha, p), p) : 0;
     for (int j = 0; j < n; j++) {
         int64_t *Lj = a.L + j * block;
         if (a.alpha != 0 && ly[j] > 0) {
@@ -87,7 +145,10 @@ int finish_factors(const FinishArgs &a) {
             const int w = dfx + 1;
             for (int t = 0; t <= ly[j]; t++)
                 memcpy(a.pack + (int64_t)t * w, Lj + (int64_t)t * (dx + 1), (size_t)w * sizeof(int64_t));
-            shift_y(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
+            if (residue && ninv != 0)
+                cubic_shift_rec(a.pack, dfx, ly[j], nalpha, ninv, a.scratch, p);
+            else
+                shift_y(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
             for (int t = 0; t <= ly[j]; t++)
                 memcpy(Lj + (int64_t)t * (dx + 1), a.pack + (int64_t)t * w, (size_t)w * sizeof(int64_t));
         }

@@ -1,7 +1,8 @@
 // test_setup_paths.cpp: the cubic lifting's set-up fast paths against the exported routines
 // they stand for: the folded table of the symmetric points against LagInterpSetup, and the
 // one-pass tables of the Diophantine solver against MultiEEA followed by generateGcdexS
-// (coprime and non-coprime images, constants among them).
+// (coprime and non-coprime images, constants among them), and the Taylor shift with
+// the inverse given against shift_y.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +11,7 @@
 #include "cubic/cubic_internal.h"
 #include "dizida2.h"
 #include "lift/itch.h"
+#include "lift/kernels/shift.h"
 
 namespace {
 
@@ -94,6 +96,21 @@ TEST(CubicSetupPaths, OnePassTablesEqualMultiEEAThenGcdexS) {
                 }
     EXPECT_GT(failures, 100);
     EXPECT_GT(successes, 600);
+}
+
+TEST(CubicSetupPaths, ShiftWithInverseEqualsShiftY) {
+    std::mt19937_64 g(91);
+    for (int64_t p : kPrimes)
+        for (int dx : {0, 1, 5, 30, 31, 32, 33, 64, 70})
+            for (int dy : {0, 1, 2, 7, 20, 33}) {
+                const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
+                std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1)));
+                for (auto &w : A) w = (int64_t)(g() % (uint64_t)p);
+                std::vector<int64_t> B = A, W1((size_t)(32 * (dy + 1)), 3), W2 = W1;
+                dz::shift_y(A.data(), dx, dy, alpha, W1.data(), p);
+                dz::cubic_shift_rec(B.data(), dx, dy, alpha, modinv64s(alpha, p), W2.data(), p);
+                ASSERT_EQ(B, A) << "p=" << p << " dx=" << dx << " dy=" << dy << " alpha=" << alpha;
+            }
 }
 
 } // namespace
