@@ -72,19 +72,30 @@ void cubic_shift_rec(int64_t *A, int dx, int dy, int64_t alpha, int64_t ainv, in
     scale_rows_rec(A, dx, dy, alpha, p, r);
     const int64_t stride = (int64_t)dx + 1;
     const int block = thresholds::kLiftShiftBlock;
-    if (dx < block) {
-        shift_by_one_block(A, dx + 1, stride, dy, p);
+    // Blocks of up to 32 columns, the last one (or the only one) padded with zero columns
+    // to a multiple of 8 in W when vector lanes shift it: the pass then has no scalar tail
+    // (the columns are shifted apart, the zero ones stay zero and are not copied back).
+    bool lanes = false;
+#ifdef DZ_SHIFT_X86
+    lanes = shift_have_avx512() || shift_have_avx2();
+#endif
+    const int full = dx / block; // blocks of 32 columns before the last
+    if (W == nullptr || (dx < block && (!lanes || dx < 7 || (dx + 1) % 8 == 0))) {
+        if (dx < block) shift_by_one_block(A, dx + 1, stride, dy, p);
+        else
+            shift_y(A, dx, dy, 1, W, p); // not reached by the lifting (W is always given)
     } else {
-        memset(W, 0, sizeof(int64_t) * (size_t)block * (size_t)(dy + 1));
-        const int full = dx / block;
         for (int b = 0; b <= full; b++) {
             const int c0 = b * block;
             const int width = b < full ? block : dx + 1 - full * block;
+            if (width == 0) break;
+            const int wide = lanes && width % 8 != 0 && width > 8 ? (width + 7) / 8 * 8 : width;
+            if (wide != width) memset(W, 0, sizeof(int64_t) * (size_t)wide * (size_t)(dy + 1));
             for (int t = 0; t <= dy; t++)
-                memcpy(W + (int64_t)t * width, A + t * stride + c0, sizeof(int64_t) * (size_t)width);
-            shift_by_one_block(W, width, width, dy, p);
+                memcpy(W + (int64_t)t * wide, A + t * stride + c0, sizeof(int64_t) * (size_t)width);
+            shift_by_one_block(W, wide, wide, dy, p);
             for (int t = 0; t <= dy; t++)
-                memcpy(A + t * stride + c0, W + (int64_t)t * width, sizeof(int64_t) * (size_t)width);
+                memcpy(A + t * stride + c0, W + (int64_t)t * wide, sizeof(int64_t) * (size_t)width);
         }
     }
     scale_rows_rec(A, dx, dy, ainv, p, r);

@@ -101,7 +101,7 @@ TEST(CubicSetupPaths, OnePassTablesEqualMultiEEAThenGcdexS) {
 TEST(CubicSetupPaths, ShiftWithInverseEqualsShiftY) {
     std::mt19937_64 g(91);
     for (int64_t p : kPrimes)
-        for (int dx : {0, 1, 5, 30, 31, 32, 33, 64, 70})
+        for (int dx : {0, 1, 5, 6, 7, 8, 9, 15, 20, 30, 31, 32, 33, 44, 63, 64, 70})
             for (int dy : {0, 1, 2, 7, 20, 33}) {
                 const int64_t alpha = 1 + (int64_t)(g() % (uint64_t)(p - 1));
                 std::vector<int64_t> A((size_t)((dx + 1) * (dy + 1)));
