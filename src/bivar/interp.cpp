@@ -246,3 +246,73 @@ void LagInterpEval(const int64_t *L, const int64_t *V, int64_t *C, int d, int64_
 }
 
 } // extern "C"
+
+namespace dz {
+
+// The folded table of LagInterpSetup for the points 0, 1, -1, ..., b, -b (d = 2b, p > d,
+// d >= 4), written straight into its 1 + d(d+2)/2 words: the same words as the table that
+// LagInterpSetup folds, found without the unfolded rows. The b divisions of
+// P = x*prod (x^2 - g^2) by x - g run side by side, one coefficient of all of them at a
+// time (independent products instead of one chain per point), and each coefficient goes to
+// its folded place scaled at once. W: 2d + 3 words; the words of L after the folded table
+// serve as scratch (5b + 2 of them), which is why d >= 4.
+// fixed_companion(w, p) through the reciprocal instead of a hardware division: the
+// quotient of (w << shift)*2^64 by the normalised p << shift, floor(w*2^64/p) exactly.
+inline uint64_t companion(int64_t w, const Reciprocal1 &r) {
+    uint64_t q;
+    (void)rec_divstep((uint64_t)w << r.shift, 0, r, &q);
+    return q;
+}
+
+void lag_interp_setup_symmetric(int64_t *L, int d, int64_t *W, uint64_t p) {
+    const int64_t ps = (int64_t)p;
+    const Reciprocal1 r = recip1(ps);
+    const int b = d / 2;
+    const int64_t half = (int64_t)b * (b + 1);
+    int64_t *P = W;         // degree d + 1, odd
+    int64_t *fac = W + d + 2; // 0! .. d!
+    int64_t *H = L + 1 + 2 * half, *T = H + b + 1, *q = T + b + 1;
+    uint64_t *gq = (uint64_t *)(q + b), *hq = gq + b;
+    for (int i = 0; i <= d + 1; i++) P[i] = 0;
+    P[1] = 1;
+    for (int g = 1; g <= b; g++) { // P (degree 2g - 1) times x^2 - g^2
+        const int64_t c = neg_mod(mulrec(g, g, r), ps);
+        const uint64_t cq = companion(c, r);
+        P[2 * g + 1] = P[2 * g - 1];
+        for (int k = 2 * g - 1; k >= 3; k -= 2) P[k] = add_mod(P[k - 2], mulmod_fixed(P[k], c, cq, ps), ps);
+        P[1] = mulmod_fixed(P[1], c, cq, ps);
+    }
+    fac[0] = 1;
+    for (int i = 1; i <= d; i++) fac[i] = mulrec(fac[i - 1], i, r);
+    for (int g = 0; g <= b; g++) {
+        const int64_t h = mulrec(fac[b - g], fac[b + g], r);
+        H[g] = ((b - g) & 1) ? neg_mod(h, ps) : h;
+    }
+    invert_all(H, b + 1, T, ps, r);
+    int64_t *even = L + 1, *odd = L + 1 + half;
+    // Row 0 is P/x scaled: coefficient 0 into L[0], coefficients 2m + 2 (odd in P) into the
+    // even block, coefficients 2m + 1 (even in P, zero) into the odd block.
+    const uint64_t h0q = companion(H[0], r);
+    L[0] = mulmod_fixed(P[1], H[0], h0q, ps);
+    for (int m = 0; m < b; m++) {
+        even[(int64_t)m * (b + 1)] = mulmod_fixed(P[2 * m + 3], H[0], h0q, ps);
+        odd[(int64_t)m * (b + 1)] = mulmod_fixed(P[2 * m + 2], H[0], h0q, ps);
+    }
+    // Row 2g - 1 (the basis of g) is Q_g = P/(x - g) scaled by H[g]; its coefficients 1 .. d
+    // are the folded ones. Q_g[d] = P[d + 1], Q_g[k - 1] = P[k] + g*Q_g[k].
+    for (int g = 1; g <= b; g++) {
+        q[g - 1] = P[d + 1];
+        gq[g - 1] = companion(g, r);
+        hq[g - 1] = companion(H[g], r);
+    }
+    for (int k = d; k >= 1; k--) {
+        int64_t *dst = (k & 1) ? odd + (int64_t)((k - 1) / 2) * (b + 1) : even + (int64_t)(k / 2 - 1) * (b + 1);
+        for (int g = 1; g <= b; g++) {
+            const int64_t v = q[g - 1]; // Q_g[k]
+            dst[g] = mulmod_fixed(v, H[g], hq[g - 1], ps);
+            if (k > 1) q[g - 1] = add_mod(P[k], mulmod_fixed(v, g, gq[g - 1], ps), ps);
+        }
+    }
+}
+
+} // namespace dz

@@ -61,7 +61,7 @@ void setup_leading(CubicState &S) {
 
 // The shifted powers of lc, and the point trees: every node a one-word zero series, each
 // point growing into its own part of the series area.
-void setup_trees(CubicState &S) {
+void setup_trees(CubicState &S, int64_t ainv) {
     const int64_t nnodes = (int64_t)S.ts * S.npts;
     // Only the first word of every node needs clearing: each growth zeroes the array it
     // carves, and nothing reads the area beyond the cursors.
@@ -69,7 +69,10 @@ void setup_trees(CubicState &S) {
     int64_t *lcPowShift = S.R.lcPowShift;
     clear(lcPowShift, (int64_t)(S.n - 1) * (S.dy + 1));
     for (int t = 0; t <= S.dL; t++) lcPowShift[t] = S.R.lcPow[t];
-    if (S.alpha != 0) {
+    if (S.alpha != 0 && ainv != 0) { // a residue alpha: the shifts with its inverse
+        cubic_shift_rec(S.R.lcShift, 0, S.dlc, (int64_t)S.alpha, ainv, S.R.scratch, S.P);
+        cubic_shift_rec(lcPowShift, 0, S.dL, (int64_t)S.alpha, ainv, S.R.scratch, S.P);
+    } else if (S.alpha != 0) {
         // Both are single columns (dx = 0), which the shift treats in place.
         shift_y(S.R.lcShift, 0, S.dlc, (int64_t)S.alpha, S.R.scratch, S.P);
         shift_y(lcPowShift, 0, S.dL, (int64_t)S.alpha, S.R.scratch, S.P);
@@ -86,13 +89,17 @@ void setup_trees(CubicState &S) {
     for (int64_t j = 0; j < S.npts; j++) S.cursors[j] = S.slice_start(j);
 }
 
-// The images, scaled to the leading coefficient lc(alpha), into normF and rows 0.
+// The images, scaled to the leading coefficient lc(alpha), into normF and rows 0. The
+// leading words are inverted together (one modular inverse for all of them).
 void setup_images(CubicState &S) {
     const int n = S.n, dfx = S.dfx;
     const int64_t P = S.P;
+    const Reciprocal1 &r = S.pinv;
     const int64_t lcAlpha = poleval64s(S.R.lcA, S.dlc, (int64_t)S.alpha, P);
     int64_t *normF = S.R.normF;
+    int64_t *pre = S.R.scratch; // pre[j]: the product of the leading words of images 0 .. j-1
     clear(normF, (int64_t)n * (dfx + 1));
+    int64_t acc = 1;
     for (int j = 0; j < n; j++) {
         const int64_t *Fj = S.F + (int64_t)j * (dfx + 1);
         int d = -1;
@@ -103,10 +110,20 @@ void setup_images(CubicState &S) {
             }
         S.degLead[j] = S.degRow[j] = d;
         S.degY[j] = 0;
+        pre[j] = acc;
+        if (d >= 0) acc = mulrec(acc, Fj[d], r);
+    }
+    int64_t inv = modinv64s(acc, P); // the inverse of the product of all leading words
+    for (int j = n - 1; j >= 0; j--) {
+        const int d = S.degLead[j];
         if (d < 0) continue;
-        int64_t s = mul_mod_hw(lcAlpha, modinv64s(Fj[d], P), P);
+        const int64_t *Fj = S.F + (int64_t)j * (dfx + 1);
+        const int64_t lead = Fj[d];
+        const int64_t s = mulrec(lcAlpha, mulrec(inv, pre[j], r), r); // lcAlpha / lead
+        inv = mulrec(inv, lead, r);
+        const uint64_t sq = fixed_companion(s, P);
         for (int i = 0; i <= d; i++) {
-            int64_t v = mul_mod_hw(s, Fj[i], P);
+            int64_t v = mulmod_fixed(Fj[i], s, sq, P);
             normF[(int64_t)j * (dfx + 1) + i] = v;
             S.L[j * S.block + i] = v;
         }
@@ -157,26 +174,35 @@ void setup_points(CubicState &S) {
         points[2 * g - 1] = g;
         points[2 * g] = P - g;
     }
-    LagInterpSetup(S.R.lagTable, points, m, S.R.scratch, S.p);
+    // The step reads only the folded part of the table, which the symmetric set-up writes
+    // directly when the points are distinct residues.
+    if (m >= 4 && S.p > (uint64_t)m)
+        lag_interp_setup_symmetric(S.R.lagTable, m, S.R.scratch, S.p);
+    else
+        LagInterpSetup(S.R.lagTable, points, m, S.R.scratch, S.p);
     S.evalBlocks = cubic_eval_blocks(m, dfx);
     const int64_t b = m / 2;
     for (int g = 1; g <= m / 2; g++) { // row g-1, or column g-1 when evaluating by blocks
         int64_t *w = S.R.powers + (S.evalBlocks ? g - 1 : (int64_t)(g - 1) * (dfx + 1));
         const int64_t step = S.evalBlocks ? b : 1;
-        int64_t g2 = mul_mod_hw(g, g, P);
+        const int64_t gg = g % P, g2 = mulrec(gg, gg, S.pinv); // g may pass p when no step runs
+        const uint64_t g2q = fixed_companion(g2, P);
         w[0] = 1;
-        for (int i = 1; i <= dfx; i++) w[i * step] = mul_mod_hw(w[(i - 1) * step], g2, P);
+        for (int i = 1; i <= dfx; i++) w[i * step] = mulmod_fixed(w[(i - 1) * step], g2, g2q, P);
     }
 }
 
 // A(x, y + alpha) into aShift. Columns are independent: with workers, blocks of them
 // are shifted apart in each worker's scratch (the same words, the shift being unique).
-void setup_shift(CubicState &S, PhaseRunner &run) {
+void setup_shift(CubicState &S, PhaseRunner &run, int64_t ainv) {
     int64_t *aShift = S.R.aShift;
     memcpy(aShift, S.A, (size_t)(S.row * (S.dy + 1)) * sizeof(int64_t));
     if (S.alpha == 0) return;
     if (run.workers() == 1 || S.dy == 0) {
-        cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
+        if (ainv != 0)
+            cubic_shift_rec(aShift, S.dx, S.dy, (int64_t)S.alpha, ainv, S.R.scratch, S.P);
+        else
+            cubic_shift_y(aShift, S.dx, S.dy, (int64_t)S.alpha, S.R.scratch, S.P);
         return;
     }
     const int64_t width = thresholds::kCubicShiftBlock, blocks = (S.row + width - 1) / width, rows = S.dy + 1;
@@ -370,18 +396,19 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
         message("Error: the lifting needs p > %d to interpolate at %d distinct points\n", S.m, S.m + 1);
         return -1;
     }
-    setup_trees(S);
+    // alpha^-1 once for the shifts (0: alpha is 0 or not a residue, the shifts' own way).
+    const int64_t ainv = S.alpha != 0 && S.alpha < S.p ? modinv64s((int64_t)S.alpha, S.P) : 0;
+    setup_trees(S, ainv);
     setup_images(S);
     setup_cofactors(S);
     setup_points(S);
-    // The tables of the Diophantine solver.
-    if (MultiEEA(S.R.normF, S.dfx, n, S.R.Q, S.R.scratch, S.P) != 0) {
+    // The tables of the Diophantine solver (MultiEEA, then generateGcdexS, in one pass).
+    if (multi_eea_with_s(S.R.normF, S.dfx, n, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P) != 0) {
         message("The input factors are not coprime");
         return -1;
     }
-    generateGcdexS(S.R.normF, n, S.dfx, S.R.Q, S.dx, S.R.S, S.dS, S.R.scratch, S.P);
     if (run.workers() > 1) cubic_solve_matrix_setup(S, run); // the threaded lifting's solve
-    setup_shift(S, run);
+    setup_shift(S, run, ainv);
     setup_error_rows(S, run);
     return 0;
 }

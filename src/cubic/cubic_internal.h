@@ -74,6 +74,13 @@ struct FinishArgs {
 // dLy unwritten) when a factor comes out with a y-degree outside 0..dy.
 int finish_factors(const FinishArgs &a);
 
+// Fast paths of the set-up (same words as the exported routines, see eea.cpp, interp.cpp):
+// MultiEEA and generateGcdexS in one pass (MultiEEA's return value), and the folded
+// interpolation table of the symmetric points for p > d >= 4 (the first 1 + d(d+2)/2 words
+// of LagInterpSetup's table; the rest of the (d+1)^2 words is scratch).
+int multi_eea_with_s(const int64_t *F, int d, int n, int64_t *Q, int dE, int64_t *S, int *dS, int64_t *W, int64_t p);
+void lag_interp_setup_symmetric(int64_t *L, int d, int64_t *W, uint64_t p);
+
 // Once the leaves of a point tree are final (after step k): every inner node becomes the
 // full product of its children, its coefficients above k formed at once instead of one per
 // step (the same values).
@@ -101,6 +108,9 @@ int hensel_lift_cubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *d
 // additions on AVX2 when the processor has it. W: 32*(dy+1) words when dx >= 32 (null: the
 // columns are shifted in place).
 void cubic_shift_y(int64_t *A, int dx, int dy, int64_t alpha, int64_t *W, int64_t p);
+// The same words for a residue alpha != 0 with ainv = alpha^-1 given, the scalings through
+// companions from the reciprocal (finish.cpp); W as for shift_y.
+void cubic_shift_rec(int64_t *A, int dx, int dy, int64_t alpha, int64_t ainv, int64_t *W, int64_t p);
 
 struct CubicState;  // state.h
 class PhaseRunner;  // state.h

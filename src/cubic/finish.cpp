@@ -9,11 +9,21 @@
 #include "dizida2.h"
 #include "internal/kernels.h"
 #include "internal/message.h"
+#include "internal/shift_kernels.h"
+#include "internal/thresholds.h"
 #include "lift/kernels/shift.h"
 
 namespace dz {
 
 namespace {
+
+// floor(w*2^64/p) (fixed_companion) through the reciprocal: the quotient of
+// (w << shift)*2^64 by the normalised p << shift.
+inline uint64_t companion_rec(int64_t w, const Reciprocal1 &r) {
+    uint64_t q;
+    (void)rec_divstep((uint64_t)w << r.shift, 0, r, &q);
+    return q;
+}
 
 // Copies column i (rows 0..ny, row stride dx+1) of P into C; returns its degree (-1: zero).
 int gather_column(const int64_t *P, int i, int dx, int ny, int64_t *C) {
@@ -37,6 +47,61 @@ void divide_column(int64_t *P, int i, int dx, int ny, const int64_t *D, int dD, 
     }
     for (int t = 0; t <= ny; t++) P[(int64_t)t * (dx + 1) + i] = t <= q ? B[dD + t] : 0;
 }
+
+// row_k *= s^k for k = 1 .. dy (s a residue), every row through the companion of its power,
+// the companions from the reciprocal (no hardware division).
+void scale_rows_rec(int64_t *A, int dx, int dy, int64_t s, int64_t p, const Reciprocal1 &r) {
+    const uint64_t sq = companion_rec(s, r);
+    int64_t w = s;
+    for (int k = 1; k <= dy; k++) {
+        int64_t *row = A + (int64_t)k * (dx + 1);
+        const uint64_t wq = companion_rec(w, r);
+        for (int j = 0; j <= dx; j++) row[j] = mulmod_fixed(row[j], w, wq, p);
+        w = mulmod_fixed(w, s, sq, p);
+    }
+}
+
+} // namespace
+
+// The words of shift_y(A, dx, dy, alpha, W, p) for a residue alpha != 0: the same three
+// passes (scale by alpha^k, shift by one, scale by alpha^-k), the scalings without hardware
+// divisions, alpha^-1 given (ainv) so that the lifting inverts alpha once.
+void cubic_shift_rec(int64_t *A, int dx, int dy, int64_t alpha, int64_t ainv, int64_t *W, int64_t p) {
+    if (dy <= 0) return;
+    const Reciprocal1 r = recip1(p);
+    scale_rows_rec(A, dx, dy, alpha, p, r);
+    const int64_t stride = (int64_t)dx + 1;
+    const int block = thresholds::kLiftShiftBlock;
+    // Blocks of up to 32 columns, the last one (or the only one) padded with zero columns
+    // to a multiple of 8 in W when vector lanes shift it: the pass then has no scalar tail
+    // (the columns are shifted apart, the zero ones stay zero and are not copied back).
+    bool lanes = false;
+#ifdef DZ_SHIFT_X86
+    lanes = shift_have_avx512() || shift_have_avx2();
+#endif
+    const int full = dx / block; // blocks of 32 columns before the last
+    if (W == nullptr || (dx < block && (!lanes || dx < 7 || (dx + 1) % 8 == 0))) {
+        if (dx < block) shift_by_one_block(A, dx + 1, stride, dy, p);
+        else
+            shift_y(A, dx, dy, 1, W, p); // not reached by the lifting (W is always given)
+    } else {
+        for (int b = 0; b <= full; b++) {
+            const int c0 = b * block;
+            const int width = b < full ? block : dx + 1 - full * block;
+            if (width == 0) break;
+            const int wide = lanes && width % 8 != 0 && width > 8 ? (width + 7) / 8 * 8 : width;
+            if (wide != width) memset(W, 0, sizeof(int64_t) * (size_t)wide * (size_t)(dy + 1));
+            for (int t = 0; t <= dy; t++)
+                memcpy(W + (int64_t)t * wide, A + t * stride + c0, sizeof(int64_t) * (size_t)width);
+            shift_by_one_block(W, wide, wide, dy, p);
+            for (int t = 0; t <= dy; t++)
+                memcpy(A + t * stride + c0, W + (int64_t)t * wide, sizeof(int64_t) * (size_t)width);
+        }
+    }
+    scale_rows_rec(A, dx, dy, ainv, p, r);
+}
+
+namespace {
 
 } // namespace
 
@@ -78,7 +143,11 @@ int finish_factors(const FinishArgs &a) {
             return -1;
         }
 
-    // Back to powers of y, and the row degrees.
+    // Back to powers of y, and the row degrees. The shift is by -alpha, whose inverse is
+    // -alpha^-1: one inversion for all factors.
+    const bool residue = a.alpha < a.p;
+    const int64_t nalpha = p - (int64_t)a.alpha;
+    const int64_t ninv = a.alpha != 0 && residue ? neg_mod(modinv64s((int64_t)a.alpha, p), p) : 0;
     for (int j = 0; j < n; j++) {
         int64_t *Lj = a.L + j * block;
         if (a.alpha != 0 && ly[j] > 0) {
@@ -87,7 +156,10 @@ int finish_factors(const FinishArgs &a) {
             const int w = dfx + 1;
             for (int t = 0; t <= ly[j]; t++)
                 memcpy(a.pack + (int64_t)t * w, Lj + (int64_t)t * (dx + 1), (size_t)w * sizeof(int64_t));
-            shift_y(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
+            if (residue && ninv != 0)
+                cubic_shift_rec(a.pack, dfx, ly[j], nalpha, ninv, a.scratch, p);
+            else
+                shift_y(a.pack, dfx, ly[j], p - (int64_t)a.alpha, a.scratch, p);
             for (int t = 0; t <= ly[j]; t++)
                 memcpy(Lj + (int64_t)t * (dx + 1), a.pack + (int64_t)t * w, (size_t)w * sizeof(int64_t));
         }
@@ -105,24 +177,45 @@ int finish_factors(const FinishArgs &a) {
 
     // Scaling: at an x-power where the image is non-zero, the factor's value at y = alpha
     // must equal the image's coefficient. The highest such power whose value is non-zero.
+    // The values of all factors are inverted together (one modular inverse): in the
+    // scratch, free again after the shifts, sv[j] holds the value (0: none), at[j] its
+    // x-power, pre[j] the product of the non-zero values before j.
+    const Reciprocal1 r = recip1(p);
+    const uint64_t aq = fixed_companion((int64_t)a.alpha, p);
+    int64_t *sv = a.scratch, *pre = a.scratch + n, *at = a.scratch + 2 * n;
+    int64_t acc = 1;
     for (int j = 0; j < n; j++) {
-        int64_t *Lj = a.L + j * block;
+        const int64_t *Lj = a.L + j * block;
         const int64_t *Fj = a.F + (int64_t)j * (dfx + 1);
-        int64_t s = 0;
-        for (int i = dfx; i >= 0 && s == 0; i--) {
+        int64_t v = 0;
+        int at_i = -1;
+        for (int i = dfx; i >= 0 && v == 0; i--) {
             if (Fj[i] == 0) continue;
-            int64_t v = 0, pw = 1;
+            int64_t pw = 1;
             for (int t = 0; t <= ly[j]; t++) {
-                v = add_mod(v, mul_mod_hw(Lj[(int64_t)t * (dx + 1) + i], pw, p), p);
-                pw = mul_mod_hw(pw, (int64_t)a.alpha, p);
+                v = add_mod(v, mulrec(Lj[(int64_t)t * (dx + 1) + i], pw, r), p);
+                pw = mulmod_fixed(pw, (int64_t)a.alpha, aq, p);
             }
-            if (v != 0) s = mul_mod_hw(Fj[i], modinv64s(v, p), p);
+            at_i = i;
         }
+        sv[j] = v;
+        at[j] = at_i;
+        pre[j] = acc;
+        if (v != 0) acc = mulrec(acc, v, r);
+    }
+    int64_t inv = modinv64s(acc, p);
+    for (int j = n - 1; j >= 0; j--) {
+        if (sv[j] == 0) continue;
+        const int64_t vinv = mulrec(inv, pre[j], r);
+        inv = mulrec(inv, sv[j], r);
+        const int64_t s = mulrec(a.F[(int64_t)j * (dfx + 1) + at[j]], vinv, r);
         if (s == 0 || s == 1) continue;
+        int64_t *Lj = a.L + j * block;
+        const uint64_t sq = fixed_companion(s, p);
         for (int t = 0; t <= ly[j]; t++) {
             int64_t d = a.dLx[(int64_t)j * (dy + 1) + t];
             int64_t *row = Lj + (int64_t)t * (dx + 1);
-            for (int64_t i = 0; i <= d; i++) row[i] = mul_mod_hw(row[i], s, p);
+            for (int64_t i = 0; i <= d; i++) row[i] = mulmod_fixed(row[i], s, sq, p);
         }
     }
     return 0;

@@ -20,6 +20,61 @@ inline void copy_words(const int64_t *src, int64_t count, int64_t *dst) {
 
 } // namespace
 
+namespace dz {
+
+// The lifting's set-up of both tables at once: the tail products Q of MultiEEA, then for
+// i = 0 .. n-2 the extended gcd of Q_{i+1} and f_i that generateGcdexS makes, whose gcd
+// degree is also MultiEEA's coprimality test (the gcd of the pair does not depend on its
+// order: with every image of full degree both calls see the true degrees). Returns what
+// MultiEEA returns; on 0, Q, S and dS hold the words of MultiEEA
+// followed by generateGcdexS (on -1, S is partly written). One extended gcd per factor
+// instead of two. W: max(multi_eea_itch, gcdex_s_itch) words.
+int multi_eea_with_s(const int64_t *F, int d, int n, int64_t *Q, int dE, int64_t *S, int *dS, int64_t *W, int64_t p) {
+    if (n <= 1) return 0;
+    // Images below their nominal degree (outside the lifting's preconditions): the two
+    // routines as they are, with whatever they do then.
+    for (int i = 0; i < n; i++)
+        if (F[(int64_t)i * (d + 1) + d] == 0) {
+            if (MultiEEA(F, d, n, Q, W, p) != 0) return -1;
+            generateGcdexS(F, n, d, Q, dE, S, dS, W, p);
+            return 0;
+        }
+    const int64_t top = (int64_t)(n - 1) * d + 1;
+    const int64_t words = multi_eea_itch(n, d) > gcdex_s_itch(n, d) ? multi_eea_itch(n, d) : gcdex_s_itch(n, d);
+    memset(W, 0, sizeof(int64_t) * (size_t)words);
+    if (n == 2) // the only tail product is f_1 itself (a product by 1)
+        copy_words(F + (d + 1), d + 1, Q);
+    else {
+        int64_t *R = W;
+        R[0] = 1;
+        int dR = 0;
+        for (int i = n - 1; i >= 1; i--) {
+            polmul64s(R, F + (int64_t)i * (d + 1), R, dR, d, p);
+            dR = (n - i) * d;
+            copy_words(R, dR + 1, Q + tail_offset(i, n, d));
+        }
+        memset(W, 0, sizeof(int64_t) * (size_t)top);
+    }
+    int64_t *a = W;           // f_i, d + 1 words
+    int64_t *b = a + (d + 1); // Q_{i+1}
+    int64_t *G = b + top;     // the gcd
+    int64_t *X = G + top;     // the extended gcd's own scratch, d + 1 words
+    for (int i = 0; i <= n - 2; i++) {
+        copy_words(F + (int64_t)i * (d + 1), d + 1, a);
+        const int da = poldeg64s(a, d);
+        const int64_t lb = (int64_t)(n - 1 - i) * d + 1;
+        copy_words(Q + tail_offset(i + 1, n, d), lb, b);
+        const int db = poldeg64s(b, (int)lb - 1);
+        int dG = -1, ds = -1;
+        polgcdext64s(b, a, db, da, G, S + (int64_t)i * (dE + 1), nullptr, &dG, &ds, nullptr, X, p);
+        if (dG > 0) return -1;
+        dS[i] = ds;
+    }
+    return 0;
+}
+
+} // namespace dz
+
 extern "C" {
 
 int MultiEEA(const int64_t *F, int d, int n, int64_t *Q, int64_t *W, int64_t p) {
