@@ -22,6 +22,30 @@ inline void copy_words(const int64_t *src, int64_t count, int64_t *dst) {
 
 namespace dz {
 
+// For i = 0 .. n-2 the extended gcd of Q_{i+1} and f_i: S_i and its degree dS[i]
+// (generateGcdexS's loop). W holds gcdex_s_itch(n, d) cleared words. With stop, returns -1 at
+// the first pair with a common factor (MultiEEA's test); 0 otherwise.
+int cofactor_pairs(const int64_t *F, int n, int d, const int64_t *Q, int dE, int64_t *S, int *dS, int64_t *W,
+                   int64_t p, bool stop) {
+    const int64_t top = (int64_t)(n - 1) * d + 1;
+    int64_t *a = W;           // f_i, d + 1 words
+    int64_t *b = a + (d + 1); // Q_{i+1}
+    int64_t *G = b + top;     // the gcd
+    int64_t *X = G + top;     // the extended gcd's own scratch, d + 1 words
+    for (int i = 0; i <= n - 2; i++) {
+        copy_words(F + (int64_t)i * (d + 1), d + 1, a);
+        const int da = poldeg64s(a, d);
+        const int64_t lb = (int64_t)(n - 1 - i) * d + 1;
+        copy_words(Q + tail_offset(i + 1, n, d), lb, b);
+        const int db = poldeg64s(b, (int)lb - 1);
+        int dG = -1, ds = -1;
+        polgcdext64s(b, a, db, da, G, S + (int64_t)i * (dE + 1), nullptr, &dG, &ds, nullptr, X, p);
+        if (stop && dG > 0) return -1;
+        dS[i] = ds;
+    }
+    return 0;
+}
+
 // The lifting's set-up of both tables at once: the tail products Q of MultiEEA, then for
 // i = 0 .. n-2 the extended gcd of Q_{i+1} and f_i that generateGcdexS makes, whose gcd
 // degree is also MultiEEA's coprimality test (the gcd of the pair does not depend on its
@@ -55,22 +79,7 @@ int multi_eea_with_s(const int64_t *F, int d, int n, int64_t *Q, int dE, int64_t
         }
         memset(W, 0, sizeof(int64_t) * (size_t)top);
     }
-    int64_t *a = W;           // f_i, d + 1 words
-    int64_t *b = a + (d + 1); // Q_{i+1}
-    int64_t *G = b + top;     // the gcd
-    int64_t *X = G + top;     // the extended gcd's own scratch, d + 1 words
-    for (int i = 0; i <= n - 2; i++) {
-        copy_words(F + (int64_t)i * (d + 1), d + 1, a);
-        const int da = poldeg64s(a, d);
-        const int64_t lb = (int64_t)(n - 1 - i) * d + 1;
-        copy_words(Q + tail_offset(i + 1, n, d), lb, b);
-        const int db = poldeg64s(b, (int)lb - 1);
-        int dG = -1, ds = -1;
-        polgcdext64s(b, a, db, da, G, S + (int64_t)i * (dE + 1), nullptr, &dG, &ds, nullptr, X, p);
-        if (dG > 0) return -1;
-        dS[i] = ds;
-    }
-    return 0;
+    return cofactor_pairs(F, n, d, Q, dE, S, dS, W, p, true);
 }
 
 } // namespace dz
@@ -112,22 +121,8 @@ int MultiEEA(const int64_t *F, int d, int n, int64_t *Q, int64_t *W, int64_t p) 
 void generateGcdexS(const int64_t *F, int n, int d, const int64_t *Q, int dE, int64_t *S, int *dS, int64_t *W,
                     int64_t p) {
     if (n <= 1) return;
-    const int64_t top = (int64_t)(n - 1) * d + 1;
     memset(W, 0, sizeof(int64_t) * (size_t)dz::gcdex_s_itch(n, d));
-    int64_t *a = W;           // f_i, d + 1 words
-    int64_t *b = a + (d + 1); // Q_{i+1}
-    int64_t *G = b + top;     // the gcd
-    int64_t *X = G + top;     // the extended gcd's own scratch, d + 1 words
-    for (int i = 0; i <= n - 2; i++) {
-        copy_words(F + (int64_t)i * (d + 1), d + 1, a);
-        const int da = poldeg64s(a, d);
-        const int64_t lb = (int64_t)(n - 1 - i) * d + 1;
-        copy_words(Q + dz::tail_offset(i + 1, n, d), lb, b);
-        const int db = poldeg64s(b, (int)lb - 1);
-        int dG = -1, ds = -1;
-        polgcdext64s(b, a, db, da, G, S + (int64_t)i * (dE + 1), nullptr, &dG, &ds, nullptr, X, p);
-        dS[i] = ds;
-    }
+    dz::cofactor_pairs(F, n, d, Q, dE, S, dS, W, p, false);
 }
 
 } // extern "C"
