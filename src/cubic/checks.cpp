@@ -14,6 +14,7 @@
 #include "cubic/itch.h"
 #include "cubic/state.h"
 #include "internal/accumulators.h"
+#include "internal/dot.h"
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 
@@ -37,6 +38,31 @@ int check_rows(const CubicState &S, const int64_t *sums, const int64_t *diffs, i
     const int64_t *even = T + 1, *odd = T + 1 + (int64_t)b * (b + 1);
     const int64_t row = S.row;
     int bad = B;
+#ifdef DZ_DOT_IFMA
+    // The same residues on the 52-bit multiply-adds: each row of the table against up to
+    // sixteen columns at a time, one a lane.
+    if (b + 1 >= thresholds::kCubicInterpIfmaTerms && have_ifma()) {
+        const int64_t w104 = dot52_weight(S.p, S.pinv);
+        int64_t v[16];
+        for (int r = lo; r < hi && bad > 0; r++) {
+            if (r == 0) {
+                for (int t = 0; t < bad; t++)
+                    if (mul_mod_hw(T[0], sums[t], S.P) != target[t * row]) bad = t;
+                continue;
+            }
+            const int64_t *Tr =
+                r % 2 == 0 ? even + (int64_t)(r / 2 - 1) * (b + 1) : odd + (int64_t)((r - 1) / 2) * (b + 1);
+            const int64_t *X = r % 2 == 0 ? sums : diffs;
+            for (int c = 0; c < bad; c += 16) {
+                const int lanes = bad - c < 16 ? bad - c : 16;
+                dot52_columns(Tr, b + 1, X + c, Bp, lanes, S.p, S.pinv, w104, v);
+                for (int t = c; t < c + lanes && t < bad; t++)
+                    if (v[t - c] != target[t * row + r]) bad = t;
+            }
+        }
+        return bad;
+    }
+#endif
     for (int r = lo; r < hi && bad > 0; r++) {
         if (r == 0) {
             for (int t = 0; t < bad; t++)
@@ -104,16 +130,18 @@ int cubic_check_batch(CubicState &S, int k, int B, PhaseRunner &run) {
         const int64_t root = j * ts + ts - 1;
         return degs[root] >= k + t ? S.nodes[root][k + t] : 0;
     };
-    for (int t = 0; t < Bp; t++) {
-        const int64_t v = t < B ? coeff(0, t) : 0;
-        sums[t] = diffs[t] = v;
-    }
-    for (int i = 1; i <= b; i++)
-        for (int t = 0; t < Bp; t++) {
-            const int64_t u = t < B ? coeff(2 * i - 1, t) : 0, w = t < B ? coeff(2 * i, t) : 0;
-            sums[(int64_t)i * Bp + t] = add_mod(u, w, P);
-            diffs[(int64_t)i * Bp + t] = sub_mod(u, w, P);
-        }
+    // The points by blocks through the runner, as the other phases split them.
+    run.each(b + 1, thresholds::kCubicPointGrain, [&](int64_t i, int) {
+        int64_t *si = sums + i * Bp, *di = diffs + i * Bp;
+        if (i == 0)
+            for (int t = 0; t < Bp; t++) si[t] = di[t] = t < B ? coeff(0, t) : 0;
+        else
+            for (int t = 0; t < Bp; t++) {
+                const int64_t u = t < B ? coeff(2 * i - 1, t) : 0, w = t < B ? coeff(2 * i, t) : 0;
+                si[t] = add_mod(u, w, P);
+                di[t] = sub_mod(u, w, P);
+            }
+    });
     // The rows of lc^(n-1)*A that the errors are formed against (the shifted A when
     // lc^(n-1) is 1, and then dz = dy).
     const int64_t *target = (S.lcA_rows != nullptr ? S.lcA_rows : S.R.aShift) + (int64_t)k * S.row;

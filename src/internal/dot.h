@@ -284,6 +284,59 @@ dot52_even_odd_lanes(const int64_t *r, int d, const int64_t *W, int64_t stride, 
     }
 }
 
+// Up to sixteen columns against one row of a table at once, one a lane: out[l] = (sum
+// T[i]*X[i*stride + l]) mod p over i < len, for l < lanes <= 16, X holding the columns
+// interleaved (lanes beyond `lanes` are not read). Each T[i] is broadcast against eight
+// (Sets 1) or sixteen (Sets 2) words of X; no sums across lanes, each lane reduced at the
+// end of every run of i.
+template <int Sets>
+__attribute__((target("avx512f,avx512ifma"))) static inline void
+dot52_columns_sets(const int64_t *T, int len, const int64_t *X, int64_t stride, int lanes, uint64_t p,
+                   const Reciprocal1 &pr, int64_t w104, int64_t *out) {
+    const __m512i Z = _mm512_setzero_si512();
+    const __mmask8 ka = lanes >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << lanes) - 1);
+    const __mmask8 kb = lanes >= 16 ? (__mmask8)0xFF : lanes <= 8 ? (__mmask8)0 : (__mmask8)((1u << (lanes - 8)) - 1);
+    for (int l = 0; l < lanes; l++) out[l] = 0;
+    for (int i0 = 0; i0 < len; i0 += kDot52Run) {
+        const int end = len - i0 < kDot52Run ? len : i0 + kDot52Run;
+        __m512i s0 = Z, s1 = Z, s2 = Z, s3 = Z, s4 = Z, s5 = Z, s6 = Z;
+        __m512i t0 = Z, t1 = Z, t2 = Z, t3 = Z, t4 = Z, t5 = Z, t6 = Z;
+        const int64_t *x = X + (int64_t)i0 * stride;
+        for (int i = i0; i < end; i++, x += stride) {
+            const __m512i a = _mm512_set1_epi64(T[i]), a1 = _mm512_set1_epi64((int64_t)((uint64_t)T[i] >> 52));
+            const __m512i u = _mm512_maskz_loadu_epi64(ka, x), u1 = _mm512_maskz_srli_epi64(0xFF, u, 52);
+            DZ_DOT52_MADD(s, u, u1, a, a1);
+            if (Sets == 2) {
+                const __m512i v = _mm512_maskz_loadu_epi64(kb, x + 8), v1 = _mm512_maskz_srli_epi64(0xFF, v, 52);
+                DZ_DOT52_MADD(t, v, v1, a, a1);
+            }
+        }
+        uint64_t h[3][16];
+        _mm512_storeu_si512((void *)h[0], s0);
+        _mm512_storeu_si512((void *)h[1], _mm512_add_epi64(_mm512_add_epi64(s1, s2), s3));
+        _mm512_storeu_si512((void *)h[2], _mm512_add_epi64(_mm512_add_epi64(s4, s5), s6));
+        if (Sets == 2) {
+            _mm512_storeu_si512((void *)(h[0] + 8), t0);
+            _mm512_storeu_si512((void *)(h[1] + 8), _mm512_add_epi64(_mm512_add_epi64(t1, t2), t3));
+            _mm512_storeu_si512((void *)(h[2] + 8), _mm512_add_epi64(_mm512_add_epi64(t4, t5), t6));
+        }
+        for (int l = 0; l < lanes; l++) {
+            const uint64_t g[3] = {h[0][l], h[1][l], h[2][l]};
+            out[l] = add_mod(out[l], dot52_reduce(g, p, pr, w104), (int64_t)p);
+        }
+    }
+}
+
+// The same for any 1 <= lanes <= 16: one set of lanes up to eight columns, two beyond.
+__attribute__((target("avx512f,avx512ifma"))) static inline void
+dot52_columns(const int64_t *T, int len, const int64_t *X, int64_t stride, int lanes, uint64_t p,
+              const Reciprocal1 &pr, int64_t w104, int64_t *out) {
+    if (lanes > 8)
+        dot52_columns_sets<2>(T, len, X, stride, lanes, p, pr, w104, out);
+    else
+        dot52_columns_sets<1>(T, len, X, stride, lanes, p, pr, w104, out);
+}
+
 #undef DZ_DOT52_MADD
 
 #endif // DZ_DOT_IFMA

@@ -2,10 +2,15 @@
 // against the steps one at a time, word for word (return value, messages, L, dLx, dLy), on
 // the table, on larger problems, and on problems whose error turns non-zero after the
 // factors are complete, at the start, in the middle or at the end of a batch; single-
-// threaded with several batch sizes and on teams of 2, 3 and 8.
+// threaded with several batch sizes and on teams of 2, 3 and 8. The multiply-add form of
+// the columns' dot products against a naive sum, lane by lane.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "cubic_support.h"
+#include "internal/dot.h"
 #include "lift_cases.h"
 
 using namespace cubictest;
@@ -142,5 +147,83 @@ TEST(CubicChecks, TableAndLargerProblems) {
         EXPECT_EQ(rc2, rc0);
     }
 }
+
+// Larger problems (rows long enough for the multiply-add form where the processor has it)
+// at batch sizes around its lane sets of eight and sixteen columns, on one thread and on
+// teams, against single steps; alpha 0 keeps a perturbed row in its column of a batch.
+TEST(CubicChecks, BatchSizesAroundTheLanes) {
+    const std::vector<Case> cases = {{4, 10, 10, 4611686018427387847LL, 0, 0, 31},
+                                     {2, 30, 30, 9223372036854775783LL, 0, 0, 32},
+                                     {3, 10, 12, 1125899906842597LL, 12345, 0, 35},
+                                     {3, 12, 12, 2147483647LL, 999, 1, 33},
+                                     {2, 25, 40, 4503599627370449LL, 5, 1, 34}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " dfx " << c.dfx << " dfy " << c.dfy << " p " << c.p);
+        std::vector<Labelled> ps = {{make(c), "plain"}};
+        const int dy = c.n * c.dfy, dx = c.n * c.dfx;
+        for (int t : {c.dfy + 9, c.dfy + 17, dy})
+            if (t > c.dfy && t <= dy) ps.push_back({perturbed(c, t, dx / 3), "row " + std::to_string(t)});
+        for (const Labelled &l : ps) {
+            SCOPED_TRACE(l.name);
+            int rc0 = 0;
+            const uint64_t one = run_digest(l.q, lifting(0, 1), capture_fn, &rc0);
+            int64_t batches = 0;
+            for (int columns : {7, 8, 9, 15, 17, 24, 33}) {
+                SCOPED_TRACE(testing::Message() << "columns " << columns);
+                int rc = 0;
+                EXPECT_EQ(run_digest(l.q, lifting(columns, 1, &batches), capture_fn, &rc), one);
+                EXPECT_EQ(rc, rc0);
+            }
+            for (int threads : {2, 5}) {
+                SCOPED_TRACE(testing::Message() << "threads " << threads);
+                int rc = 0;
+                EXPECT_EQ(run_digest(l.q, lifting(9, threads, &batches), capture_fn, &rc), one);
+                EXPECT_EQ(rc, rc0);
+            }
+            EXPECT_GT(batches, 0);
+        }
+    }
+}
+
+#ifdef DZ_DOT_IFMA
+// dot52_columns, up to sixteen interleaved columns against one table row, lane by lane
+// against a naive sum reduced after every product: every lane count, lengths across the
+// run of the multiply-adds, random and extreme words, columns at a larger stride whose
+// words beyond the lanes are not read, and no word written beyond the lanes.
+TEST(CubicChecks, ColumnDotProductsAgreeWithNaiveSums) {
+    if (!dz::have_ifma()) GTEST_SKIP() << "no IFMA on this processor";
+    std::mt19937_64 g(77);
+    const int64_t primes[] = {3, 2147483647LL, 4503599627370449LL, 4611686018427387847LL, 9223372036854775783LL};
+    const int lengths[] = {1, 8, 9, 201, 1024, 1025, 2100};
+    for (int64_t p : primes) {
+        const Reciprocal1 r = recip1(p);
+        const int64_t w = dz::dot52_weight((uint64_t)p, r);
+        for (int len : lengths)
+            for (int kind = 0; kind < 3; kind++) // random, all p - 1, p - 1 in alternate rows
+                for (int lanes = 1; lanes <= 16; lanes++) {
+                    const int stride = lanes + (int)(g() % 5);
+                    std::vector<int64_t> T((size_t)len), X((size_t)len * stride + 16, p - 1);
+                    for (int i = 0; i < len; i++) {
+                        const bool top = kind == 1 || (kind == 2 && i % 2 == 0);
+                        T[(size_t)i] = top ? p - 1 : (int64_t)(g() % (uint64_t)p);
+                        for (int l = 0; l < lanes; l++)
+                            X[(size_t)i * stride + l] = top ? p - 1 : (int64_t)(g() % (uint64_t)p);
+                    }
+                    int64_t out[17];
+                    for (int64_t &o : out) o = -7;
+                    dz::dot52_columns(T.data(), len, X.data(), stride, lanes, (uint64_t)p, r, w, out);
+                    for (int l = 0; l < lanes; l++) {
+                        unsigned __int128 s = 0;
+                        for (int i = 0; i < len; i++)
+                            s = (s + (unsigned __int128)(uint64_t)T[(size_t)i] * (uint64_t)X[(size_t)i * stride + l]) %
+                                (uint64_t)p;
+                        EXPECT_EQ(out[l], (int64_t)s) << p << " len " << len << " kind " << kind << " lane " << l
+                                                      << " of " << lanes;
+                    }
+                    for (int l = lanes; l < 17; l++) EXPECT_EQ(out[l], -7) << "lane " << l << " of " << lanes;
+                }
+    }
+}
+#endif
 
 } // namespace
