@@ -21,6 +21,9 @@ static inline int64_t cubic_series_words(int64_t n, int64_t m, int64_t dz) {
     return 4 * (m + 1) * (log2N(n) + 1) * (dz + n);
 }
 
+// Content for ny + 1 rows: one column.
+static inline int64_t content_itch(int64_t ny) { return ny + 1; }
+
 // What the routines working in the scratch region need at the most, for dz anywhere from
 // dy to n*dy (the shift of lc^(n-1), a single column, needs none).
 static inline int64_t cubic_scratch_itch(int64_t n, int64_t dx, int64_t dy, int64_t dfx) {

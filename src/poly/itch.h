@@ -29,6 +29,9 @@ static inline int64_t split_itch(int64_t d) { return 3 * d; }
 // polroots64s: at least three words.
 static inline int64_t roots_itch(int64_t dF) { return 3 * dF > 3 ? 3 * dF : 3; }
 
+// polLambda64s for n points.
+static inline int64_t lambda_itch(int64_t n) { return n; }
+
 // BerlekampMassey64s for a minimal polynomial of degree at most m.
 static inline int64_t berlekamp_itch(int64_t m) { return 6 * m + 3; }
 

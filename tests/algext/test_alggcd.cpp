@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "algext/itch.h"
 #include "dizida2.h"
 #include "support/child.h"
 #include "support/random.h"
@@ -234,7 +235,7 @@ TEST(AlgGcd, AgainstPlainEuclidOverFields) {
                 KPoly B = kmulpoly(K, G, random_kpoly(rng, K, db));
                 KPoly want = kgcd(K, A, B);
                 Flat fa = flatten(K, A), fb = flatten(K, B);
-                Vec W((size_t)s + 1);
+                Vec W((size_t)dz::alggcd_itch(s));
                 int g = alggcd64s(fa.w.data(), fa.d, fa.D.data(), fb.w.data(), fb.d, fb.D.data(),
                                   K.M.data(), s, W.data(), p);
                 ASSERT_EQ(g, (int)want.size() - 1) << "p=" << p << " s=" << s;
@@ -260,7 +261,7 @@ TEST(AlgGcd, NonMonicModulus) {
         KPoly B = kmulpoly(K, G, random_kpoly(rng, K, 2));
         KPoly want = kgcd(K, A, B);
         Flat fa = flatten(K, A), fb = flatten(K, B);
-        Vec W((size_t)s + 1);
+        Vec W((size_t)dz::alggcd_itch(s));
         int g = alggcd64s(fa.w.data(), fa.d, fa.D.data(), fb.w.data(), fb.d, fb.D.data(), M3.data(), s,
                           W.data(), p);
         ASSERT_EQ(g, (int)want.size() - 1);
@@ -273,7 +274,7 @@ TEST(AlgGcd, EdgeCases) {
     const int64_t p = 101;
     const int s = 3;
     Ext K{random_irreducible(rng, s, p), s, p};
-    Vec W((size_t)s + 1);
+    Vec W((size_t)dz::alggcd_itch(s));
 
     // One operand zero: see AlgGcdZeroOperand below.
     // Coprime: 0, and coefficient 0 is the element 1 in both arrays.
@@ -395,7 +396,7 @@ TEST(AlgGcd, ZeroDivisorReportsFactorOfM) {
         for (auto &c : A) a1 = K.add(a1, c);
         A[0] = K.sub(A[0], K.sub(a1, m1));
         Flat fa = flatten(K, A), fb = flatten(K, Bk);
-        Vec W((size_t)s + 1);
+        Vec W((size_t)dz::alggcd_itch(s));
         int g = alggcd64s(fa.w.data(), fa.d, fa.D.data(), fb.w.data(), fb.d, fb.D.data(), M.data(), s,
                           W.data(), p);
         EXPECT_EQ(g, -2);
@@ -499,7 +500,7 @@ TEST(AlgGcdPhi, AgreesWithAlggcd) {
                 KPoly A = kmulpoly(K, G, random_kpoly(rng, K, (int)rng.below(4)));
                 KPoly B = kmulpoly(K, G, random_kpoly(rng, K, (int)rng.below(4)));
                 Flat fa = flatten(K, A), fb = flatten(K, B);
-                Vec W((size_t)s + 1);
+                Vec W((size_t)dz::alggcd_itch(s));
                 int want = alggcd64s(fa.w.data(), fa.d, fa.D.data(), fb.w.data(), fb.d, fb.D.data(),
                                      K.M.data(), s, W.data(), p);
                 KPoly wantk = unflatten(K, fa.w, fa.D, want);

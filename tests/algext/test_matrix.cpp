@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "algext/itch.h"
 #include "dizida2.h"
 #include "support/child.h"
 #include "support/random.h"
@@ -42,7 +43,7 @@ struct PhiRun {
 // Runs phimapping in a child (it prints) and brings back its matrix, line and result.
 PhiRun run_phi(const Vec &M, int s, const Vec &T, int k, const std::vector<int> &D, int64_t p) {
     std::string out = dztest::capture_stdout([&] {
-        Vec Phi((size_t)s * s, -5), W((size_t)(2 * s - 1));
+        Vec Phi((size_t)s * s, -5), W((size_t)dz::phimapping_itch(s));
         int r = phimapping(M.data(), s, T.data(), k, D.data(), Phi.data(), W.data(), p);
         fwrite(&r, sizeof r, 1, stdout);
         fwrite(Phi.data(), 8, Phi.size(), stdout);

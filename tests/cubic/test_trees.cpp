@@ -192,7 +192,7 @@ TEST(CubicContent, Cases) {
         {{1, 0, 2, 1, 1, 1}, {1, 1}},     // (1 + y)^2 and y(1 + y): y + 1
     };
     for (const Case &c : cases) {
-        std::vector<int64_t> C(3, -1), W(3, -1);
+        std::vector<int64_t> C(3, -1), W((size_t)dz::content_itch(2), -1);
         int g = Content(c.P.data(), C.data(), 1, 1, 2, p, W.data());
         ASSERT_EQ(g, (int)c.content.size() - 1);
         for (int t = 0; t <= g; t++) EXPECT_EQ(C[(size_t)t], c.content[(size_t)t]) << t;

@@ -152,7 +152,7 @@ TEST(Lambda, EdgeCases) {
     EXPECT_EQ(L, Poly({1}));
     Poly X = {1, 2, 3};
     L.assign(4, -1);
-    W.assign(3, 0);
+    W.assign((size_t)dz::lambda_itch(3), 0);
     polLambda64s(X.data(), 3, L.data(), W.data(), p);
     EXPECT_EQ(L, Poly({p - 6, 11, p - 6, 1}));
 }
@@ -180,7 +180,7 @@ TEST(Lambda, AgainstPlainProduct) {
                 }
                 want = nx;
             }
-            Poly L((size_t)n + 1, -1), W((size_t)n);
+            Poly L((size_t)n + 1, -1), W((size_t)dz::lambda_itch(n));
             polLambda64s(X.data(), n, L.data(), W.data(), p);
             EXPECT_EQ(L, want) << "p=" << p << " n=" << n;
         }
