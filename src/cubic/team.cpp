@@ -106,14 +106,20 @@ bool ThreadTeam::work_range(uint64_t generation, int r, int worker, uint64_t gra
     }
 }
 
-// The worker's own range first, then the others in turn. The items it ran are counted
-// into done_ once, at the end (one update of the shared word per worker and phase; the
-// phase cannot end before, since its count includes them).
+// The worker's own range first, then the others in turn. The items of its own range are
+// counted into done_ as soon as that range is empty, before the others are looked at: the
+// last worker to finish (the one the phase waits for) then signals without first loading
+// the range words of the others, which those have just written; what it takes from them
+// is counted once more at the end. The phase cannot end before a count that includes
+// every claimed item, so a stale look at a range of a later phase claims nothing.
 void ThreadTeam::work(uint64_t generation, int worker, uint64_t grain) {
     int64_t ran = 0;
-    for (int i = 0; i < size_; i++) {
+    bool more = work_range(generation, worker, worker, grain, ran);
+    if (ran > 0) done_.fetch_add(ran, std::memory_order_acq_rel);
+    ran = 0;
+    for (int i = 1; more && i < size_; i++) {
         const int r = worker + i < size_ ? worker + i : worker + i - size_;
-        if (!work_range(generation, r, worker, grain, ran)) break;
+        more = work_range(generation, r, worker, grain, ran);
     }
     if (ran > 0) done_.fetch_add(ran, std::memory_order_acq_rel);
 }
