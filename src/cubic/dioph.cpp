@@ -10,6 +10,7 @@
 // its team, where Dionvar's loop over the factors (u_0 first, then the error reduced by it,
 // and so on) is sequential. The words are Dionvar's, since both give the unique solution;
 // wherever that uniqueness is not certain, the solve is Dionvar's.
+#include <stdlib.h> // TMP
 #include <string.h>
 
 #include "cubic/cubic_internal.h"
@@ -83,15 +84,21 @@ bool make_matrix(const CubicState &S, int i, int64_t *M, int64_t *sc) {
     const int dC = polmodinv64s(a, f, da, d, G, C, w, P);
     if (dC < 0) return false;
     for (int r = dC + 1; r < d; r++) C[r] = 0;
-    const int64_t inv = modinv64s(f[d], P);
-    for (int r = 0; r < d; r++) g[r] = mulrec(f[r], inv, S.pinv);
-    // v = x^k*C_i mod f_i, one column at a time: x*v less its top word times the monic f_i.
+    // The monic f_i, negated, with the companions of its words (in polmodinv64s's scratch,
+    // free now): every product of the columns below is then one fixed-operand product.
+    const int64_t inv = neg_mod(modinv64s(f[d], P), P);
+    uint64_t *gq = (uint64_t *)w;
+    for (int r = 0; r < d; r++) {
+        g[r] = mulrec(f[r], inv, S.pinv);
+        gq[r] = fixed_companion(g[r], P);
+    }
+    // v = x^k*C_i mod f_i, one column at a time: x*v plus its top word times -f_i (monic).
     int64_t *v = C;
     for (int64_t k = 0; k < N; k++) {
         for (int r = 0; r < d; r++) M[r * N + k] = v[r];
         const int64_t top = v[d - 1];
-        for (int r = d - 1; r >= 1; r--) v[r] = sub_mod(v[r - 1], mulrec(top, g[r], S.pinv), P);
-        v[0] = neg_mod(mulrec(top, g[0], S.pinv), P);
+        for (int r = d - 1; r >= 1; r--) v[r] = add_mod(v[r - 1], mulmod_fixed(top, g[r], gq[r], P), P);
+        v[0] = mulmod_fixed(top, g[0], gq[0], P);
     }
     return true;
 }
@@ -137,6 +144,24 @@ void solve_rows(const int64_t *M, int64_t N, const int64_t *e, int len, int lo, 
 
 } // namespace
 
+namespace {
+
+// The largest matrices (n*dfx*dx words in all) that the single-threaded lifting makes: on
+// monic problems, and when lc^(n-1) has positive degree. Beyond them it solves with Dionvar.
+constexpr double kSerialSolveWords = 65536.0;
+constexpr double kSerialSolveWordsLc = 262144.0;
+
+double solve_matrix_limit(const CubicState &S, const PhaseRunner &run) {
+    if (S.solveMatrixWords >= 0) return S.solveMatrixWords;
+    if (const char *t = getenv("DZ_TMP_SOLVE_WORDS")) return atof(t); // TMP
+    if (run.workers() > 1) return thresholds::kCubicSolveMatrixWords;
+    // One thread: the matrices pay where they stay in cache, and further on when the solve
+    // runs on many steps (lc^(n-1) of positive degree: dz = dy + deg lc^(n-1) steps).
+    return S.dL > 0 ? kSerialSolveWordsLc : kSerialSolveWords;
+}
+
+} // namespace
+
 bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run) {
     const int n = S.n, d = S.dfx;
     S.solveMatrix = nullptr;
@@ -146,12 +171,13 @@ bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run) {
     for (int j = 0; j < n; j++)
         if (S.degLead[j] != d) return false;
     const int64_t N = (int64_t)n * d, per = (int64_t)d * N;
-    if ((double)n * (double)per > thresholds::kCubicSolveMatrixWords) return false;
+    if ((double)n * (double)per > solve_matrix_limit(S, run)) return false;
     const int64_t sw = setup_words(n, d);
-    S.solveMem.reset(n * per + n * sw + n);
-    int64_t *ok = S.solveMem.get() + n * per + n * sw;
-    run.each(n, 1, [&](int64_t i, int) {
-        ok[i] = make_matrix(S, (int)i, S.solveMem.get() + i * per, S.solveMem.get() + n * per + i * sw);
+    const int workers = run.workers();
+    S.solveMem.reset(n * per + workers * sw + n);
+    int64_t *ok = S.solveMem.get() + n * per + workers * sw;
+    run.each(n, 1, [&](int64_t i, int worker) {
+        ok[i] = make_matrix(S, (int)i, S.solveMem.get() + i * per, S.solveMem.get() + n * per + worker * sw);
     });
     for (int j = 0; j < n; j++)
         if (!ok[j]) {
