@@ -10,7 +10,6 @@
 // its team, where Dionvar's loop over the factors (u_0 first, then the error reduced by it,
 // and so on) is sequential. The words are Dionvar's, since both give the unique solution;
 // wherever that uniqueness is not certain, the solve is Dionvar's.
-#include <stdlib.h> // TMP
 #include <string.h>
 
 #include "cubic/cubic_internal.h"
@@ -142,21 +141,23 @@ void solve_rows(const int64_t *M, int64_t N, const int64_t *e, int len, int lo, 
     }
 }
 
-} // namespace
-
-namespace {
-
-// The largest matrices (n*dfx*dx words in all) that the single-threaded lifting makes: on
-// monic problems, and when lc^(n-1) has positive degree. Beyond them it solves with Dionvar.
-constexpr double kSerialSolveWords = 65536.0;
+// The largest matrices (n*dfx*dx words in all) that the single-threaded lifting makes, for
+// two factors, and for more on monic problems and when lc^(n-1) has positive degree (more
+// steps solve); beyond them it solves with Dionvar. Whole liftings, per factor against
+// Dionvar in the same process (medians of 7-400 interleaved runs): 0.92-0.96 for n >= 4 up
+// to (8, 20, 20) and (4, 50, 50) (lc(y): 0.92-0.96), 0.98-1.0 at (4, 100, 100) (160000
+// words); for n = 2, where Dionvar is one division, 0.95-0.99 at dfx = 10, 1.0 at 50 and
+// 1.05-1.09 at 100.
+constexpr double kSerialSolveWordsTwo = 4096.0;
+constexpr double kSerialSolveWords = 131072.0;
 constexpr double kSerialSolveWordsLc = 262144.0;
 
 double solve_matrix_limit(const CubicState &S, const PhaseRunner &run) {
     if (S.solveMatrixWords >= 0) return S.solveMatrixWords;
-    if (const char *t = getenv("DZ_TMP_SOLVE_WORDS")) return atof(t); // TMP
     if (run.workers() > 1) return thresholds::kCubicSolveMatrixWords;
     // One thread: the matrices pay where they stay in cache, and further on when the solve
     // runs on many steps (lc^(n-1) of positive degree: dz = dy + deg lc^(n-1) steps).
+    if (S.n == 2) return kSerialSolveWordsTwo;
     return S.dL > 0 ? kSerialSolveWordsLc : kSerialSolveWords;
 }
 

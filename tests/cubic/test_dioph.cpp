@@ -86,6 +86,7 @@ struct SolveSetup {
         st.dS = dS.data();
         st.R.normF = F.data(), st.R.cofactors = cof.data(), st.R.Q = Q.data(), st.R.S = S.data();
         st.R.scratch = scratch.data(), st.R.ck = ck.data(), st.R.U = U.data();
+        st.solveMatrixWords = 1e12; // any size, on one thread too
     }
 
     // Dionvar's words for ck.
@@ -164,6 +165,20 @@ TEST(CubicSolve, SetupDeclines) {
         SolveSetup s(3, 4, 1000003, rng);
         s.st.dx = 13; // not n*dfx
         EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
+    }
+    {
+        // The runner's own limit: one thread makes no matrices of 2*40*80 words for two
+        // factors (Dionvar is cheaper there), a team does; below the words, neither.
+        SolveSetup s(2, 40, 1000003, rng);
+        dz::ThreadTeam team(2, false);
+        dz::PhaseRunner threaded(&team);
+        s.st.solveMatrixWords = -1;
+        EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
+        EXPECT_TRUE(dz::cubic_solve_matrix_setup(s.st, threaded));
+        s.st.solveMatrixWords = 2 * 40 * 80 - 1;
+        EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, threaded));
+        s.st.solveMatrixWords = 2 * 40 * 80;
+        EXPECT_TRUE(dz::cubic_solve_matrix_setup(s.st, serial));
     }
     {
         SolveSetup s(2, 3, 1000003, rng);
@@ -249,7 +264,7 @@ TEST(CubicSolve, FallbacksKeepTheWords) {
 // words every step is Dionvar's.
 TEST(CubicSolve, SingleThreadedPerFactorKeepsTheWords) {
     std::vector<Case> cases = table();
-    const std::vector<Case> more = {{2, 40, 20, 4611686018427387847LL, 99, 0, 31}, {2, 12, 12, 7919, 5, 1, 32},
+    const std::vector<Case> more = {{2, 30, 20, 4611686018427387847LL, 99, 0, 31}, {2, 12, 12, 7919, 5, 1, 32},
                                     {3, 10, 10, 1000003, 0, 1, 33},              {8, 4, 4, 2147483647LL, 3, 0, 34},
                                     {4, 9, 9, 1125899906842597LL, 17, 2, 35},    {5, 5, 5, 61, 9, 1, 36},
                                     {2, 10, 10, 1000003, 7, 1, 37},              {4, 10, 10, 2147483647LL, 0, 1, 38}};
