@@ -152,7 +152,7 @@ TEST(CubicSolve, SetupDeclines) {
     dz::PhaseRunner serial;
     {
         SolveSetup s(3, 4, 1000003, rng);
-        s.st.p = 1000001, s.st.P = 1000001; // 101 * 9901
+        s.st.p = 1000001, s.st.P = 1000001, s.st.pinv = recip1(1000001); // 101 * 9901
         EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
         EXPECT_EQ(s.st.solveMatrix, nullptr);
     }
@@ -167,8 +167,8 @@ TEST(CubicSolve, SetupDeclines) {
         EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
     }
     {
-        // The runner's own limit: one thread makes no matrices of 2*40*80 words for two
-        // factors (Dionvar is cheaper there), a team does; below the words, neither.
+        // The runner's own limit: one thread makes no matrices for two factors (Dionvar is
+        // cheaper there), a team does; below the words, neither.
         SolveSetup s(2, 40, 1000003, rng);
         dz::ThreadTeam team(2, false);
         dz::PhaseRunner threaded(&team);
@@ -259,9 +259,9 @@ TEST(CubicSolve, FallbacksKeepTheWords) {
 
 // The single-threaded lifting: on the table (failing inputs, composite moduli and images of
 // low degree included) and on larger problems, its own path gives the words of the lifting
-// forced onto Dionvar (limit 0) and of HenselLiftCubic; on small matrices every solving
-// step of a successful lifting is per factor, and past a limit just below the matrices'
-// words every step is Dionvar's.
+// forced onto Dionvar (limit 0) and of HenselLiftCubic; on small matrices (n >= 3) every
+// solving step of a successful lifting is per factor, and past a limit just below the
+// matrices' words every step is Dionvar's.
 TEST(CubicSolve, SingleThreadedPerFactorKeepsTheWords) {
     std::vector<Case> cases = table();
     const std::vector<Case> more = {{2, 30, 20, 4611686018427387847LL, 99, 0, 31}, {2, 12, 12, 7919, 5, 1, 32},
@@ -303,7 +303,9 @@ TEST(CubicSolve, SingleThreadedPerFactorKeepsTheWords) {
             if (odd != 0) {
                 EXPECT_EQ(own.factorSolves, 0);
             }
-            if (odd == 0 && rcOwn == 0 && own.dz >= 1) {
+            if (c.n == 2) { // two factors: Dionvar is cheaper on one thread
+                EXPECT_EQ(own.factorSolves, 0);
+            } else if (odd == 0 && rcOwn == 0 && own.dz >= 1) {
                 EXPECT_EQ(own.dionvarSolves, 0); // all matrices here are far below the limits
                 EXPECT_EQ(own.factorSolves, forced.dionvarSolves);
                 perFactor += own.factorSolves > 0;
