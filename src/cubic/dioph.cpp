@@ -155,12 +155,12 @@ void solve_rows(const int64_t *M, int64_t N, const int64_t *e, int len, int lo, 
 }
 
 // The largest matrices (n*dfx*dx words in all) that the single-threaded lifting makes, for
-// two factors, and for more on monic problems and when lc^(n-1) has positive degree (more
-// steps solve); beyond them it solves with Dionvar. Whole liftings, per factor against
-// Dionvar in the same process (medians of 7-400 interleaved runs): 0.92-0.96 for n >= 4 up
-// to (8, 20, 20) and (4, 50, 50) (lc(y): 0.92-0.96), 0.98-1.0 at (4, 100, 100) (160000
-// words); for n = 2, where Dionvar is one division, 0.95-0.99 at dfx = 10, 1.0 at 50 and
-// 1.05-1.09 at 100.
+// two factors (none), and for more on monic problems and when lc^(n-1) has positive degree
+// (more steps solve); beyond them it solves with Dionvar. Whole liftings, per factor against
+// Dionvar in the same process (medians of 7-400 interleaved runs, the primality test
+// included): 0.93-0.97 from (4, 10, 10) to (4, 50, 50) and (8, 20, 20) (lc(y): 0.92-0.96),
+// 1.0 at (4, 100, 100) (160000 words); for n = 2, where Dionvar is one division, 1.075 at
+// (2, 10, 10), 1.01 at (2, 50, 50), 1.09 at (2, 100, 100).
 constexpr double kSerialSolveWordsTwo = 0;
 constexpr double kSerialSolveWords = 131072.0;
 constexpr double kSerialSolveWordsLc = 262144.0;
