@@ -810,6 +810,11 @@ std::vector<Result> threads() {
     r.push_back(fixed("kCubicSolveRows", str(t::kCubicSolveRows), grain));
     r.push_back(fixed("kCubicThreadInterpRows", str(t::kCubicThreadInterpRows), grain));
     r.push_back(fixed("kCubicSolveMatrixWords", "16.0 * 1024 * 1024", "a memory limit, not a crossover"));
+    const std::string serial = "measured with a driver of whole liftings, per factor against Dionvar; no forced "
+                               "route in the sweep yet";
+    r.push_back(fixed("kCubicSerialSolveWordsTwo", "0", serial));
+    r.push_back(fixed("kCubicSerialSolveWords", "131072.0", serial));
+    r.push_back(fixed("kCubicSerialSolveWordsLc", "262144.0", serial));
     return r;
 }
 

@@ -365,7 +365,11 @@ DZ_API int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_
  * factor degrees. W: allocateSpaceCubic(n, dx, dy, dfx) words. Returns 0, or -1 with a
  * message on standard output (among them: n < 2, and dy < 0, a zero A). Besides W it
  * allocates, for the call only, its node table and, when lc^(n-1) is not 1 (dz = dy +
- * deg lc^(n-1)), (dz+1)*(dx+1) + dy + dz + 2 words for lc^(n-1)*A. */
+ * deg lc^(n-1)), (dz+1)*(dx+1) + dy + dz + 2 words for lc^(n-1)*A; and, when n >= 3, p
+ * is prime, every image has degree dfx and the matrices of the per-factor Diophantine
+ * solve are small (n*dfx*dx words: at most 2^17, 2^18 when lc^(n-1) has positive degree),
+ * those matrices and (n+5)*dfx + 7 + n words for their set-up. All of it is released on
+ * every return. */
 DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy,
                            const int64_t *F, int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W,
                            uint64_t p);

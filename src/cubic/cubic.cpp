@@ -407,7 +407,7 @@ int cubic_setup(CubicState &S, PhaseRunner &run) {
         message("The input factors are not coprime");
         return -1;
     }
-    if (run.workers() > 1) cubic_solve_matrix_setup(S, run); // the threaded lifting's solve
+    cubic_solve_matrix_setup(S, run); // the per-factor solve, where it applies and pays
     setup_shift(S, run, ainv);
     setup_error_rows(S, run);
     return 0;
@@ -454,7 +454,7 @@ StepResult cubic_step(CubicState &S, int k, PhaseRunner &run) {
         return StepResult::fail;
     }
     clear(S.R.U, (int64_t)S.n * (S.dfx + 1));
-    if (!zero) cubic_solve(S, run); // Dionvar, or per factor on the team (dioph.cpp)
+    if (!zero) cubic_solve(S, run); // Dionvar, or per factor (dioph.cpp)
     // A row beyond what the factor blocks hold means that the input does not lift.
     if (k > 2 * S.dy) {
         message("Error: the lifting needs row %d, beyond the room of the factors\n", k);

@@ -22,45 +22,58 @@ namespace dz {
 
 namespace {
 
-// a^e mod p.
-int64_t pow_mod(int64_t a, uint64_t e, int64_t p) {
-    int64_t r = 1 % p;
+// a^e mod p (r: p's reciprocal).
+int64_t pow_mod(int64_t a, uint64_t e, const Reciprocal1 &r) {
+    int64_t x = 1;
     while (e != 0) {
-        if (e & 1) r = mul_mod_hw(r, a, p);
-        a = mul_mod_hw(a, a, p);
+        if (e & 1) x = mulrec(x, a, r);
+        a = mulrec(a, a, r);
         e >>= 1;
     }
-    return r;
+    return x;
 }
 
-// Whether p is prime: trial division by the small primes, then Miller-Rabin to the first
-// twelve prime bases, which decides every p below 2^64. (The lifting's precondition, but
-// the per-factor form leans on it for the uniqueness of the solution: without it Dionvar's
-// words are kept.)
-bool word_is_prime(uint64_t p) {
-    static const int64_t bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-    if (p < 2) return false;
-    for (int64_t b : bases) {
-        if (p == (uint64_t)b) return true;
-        if (p % (uint64_t)b == 0) return false;
-    }
-    uint64_t d = p - 1;
+// Whether the odd p above 37 (below 2^63, r its reciprocal) passes the strong test to base b.
+bool strong_probable_prime(int64_t p, int64_t b, const Reciprocal1 &r) {
+    b %= p;
+    if (b == 0) return true;
+    uint64_t d = (uint64_t)p - 1;
     int s = 0;
     while ((d & 1) == 0) {
         d >>= 1;
         s++;
     }
-    const int64_t P = (int64_t)p;
-    for (int64_t b : bases) {
-        int64_t x = pow_mod(b, d, P);
-        if (x == 1 || x == P - 1) continue;
-        bool composite = true;
-        for (int i = 1; i < s && composite; i++) {
-            x = mul_mod_hw(x, x, P);
-            if (x == P - 1) composite = false;
-        }
-        if (composite) return false;
+    int64_t x = pow_mod(b, d, r);
+    if (x == 1 || x == p - 1) return true;
+    for (int i = 1; i < s; i++) {
+        x = mulrec(x, x, r);
+        if (x == p - 1) return true;
     }
+    return false;
+}
+
+// Whether p (below 2^63) is prime: trial division by the primes to 37, then the strong tests
+// to the bases 2, 7, 61 below 2^32 and to the seven bases of Sinclair's set above, each
+// exact in its range (a few microseconds at most: cheap against the smallest liftings).
+// (The lifting's precondition, but the per-factor form leans on it for the uniqueness of
+// the solution: without it Dionvar's words are kept.)
+bool word_is_prime(uint64_t p, const Reciprocal1 &r) {
+    static const int64_t small[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+    static const int64_t b32[] = {2, 7, 61};
+    static const int64_t b64[] = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
+    if (p < 2) return false;
+    for (int64_t b : small) {
+        if (p == (uint64_t)b) return true;
+        if (p % (uint64_t)b == 0) return false;
+    }
+    const int64_t P = (int64_t)p;
+    if (p < (1ULL << 32)) {
+        for (int64_t b : b32)
+            if (!strong_probable_prime(P, b, r)) return false;
+        return true;
+    }
+    for (int64_t b : b64)
+        if (!strong_probable_prime(P, b, r)) return false;
     return true;
 }
 
@@ -83,15 +96,21 @@ bool make_matrix(const CubicState &S, int i, int64_t *M, int64_t *sc) {
     const int dC = polmodinv64s(a, f, da, d, G, C, w, P);
     if (dC < 0) return false;
     for (int r = dC + 1; r < d; r++) C[r] = 0;
-    const int64_t inv = modinv64s(f[d], P);
-    for (int r = 0; r < d; r++) g[r] = mulrec(f[r], inv, S.pinv);
-    // v = x^k*C_i mod f_i, one column at a time: x*v less its top word times the monic f_i.
+    // The monic f_i, negated, with the companions of its words (in polmodinv64s's scratch,
+    // free now): every product of the columns below is then one fixed-operand product.
+    const int64_t inv = neg_mod(modinv64s(f[d], P), P);
+    uint64_t *gq = (uint64_t *)w;
+    for (int r = 0; r < d; r++) {
+        g[r] = mulrec(f[r], inv, S.pinv);
+        gq[r] = fixed_companion(g[r], P);
+    }
+    // v = x^k*C_i mod f_i, one column at a time: x*v plus its top word times -f_i (monic).
     int64_t *v = C;
     for (int64_t k = 0; k < N; k++) {
         for (int r = 0; r < d; r++) M[r * N + k] = v[r];
         const int64_t top = v[d - 1];
-        for (int r = d - 1; r >= 1; r--) v[r] = sub_mod(v[r - 1], mulrec(top, g[r], S.pinv), P);
-        v[0] = neg_mod(mulrec(top, g[0], S.pinv), P);
+        for (int r = d - 1; r >= 1; r--) v[r] = add_mod(v[r - 1], mulmod_fixed(top, g[r], gq[r], P), P);
+        v[0] = mulmod_fixed(top, g[0], gq[0], P);
     }
     return true;
 }
@@ -135,6 +154,16 @@ void solve_rows(const int64_t *M, int64_t N, const int64_t *e, int len, int lo, 
     }
 }
 
+
+double solve_matrix_limit(const CubicState &S, const PhaseRunner &run) {
+    if (S.solveMatrixWords >= 0) return S.solveMatrixWords;
+    if (run.workers() > 1) return thresholds::kCubicSolveMatrixWords;
+    // One thread: the matrices pay where they stay in cache, and further on when the solve
+    // runs on many steps (lc^(n-1) of positive degree: dz = dy + deg lc^(n-1) steps).
+    if (S.n == 2) return thresholds::kCubicSerialSolveWordsTwo;
+    return S.dL > 0 ? thresholds::kCubicSerialSolveWordsLc : thresholds::kCubicSerialSolveWords;
+}
+
 } // namespace
 
 bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run) {
@@ -142,16 +171,17 @@ bool cubic_solve_matrix_setup(CubicState &S, PhaseRunner &run) {
     S.solveMatrix = nullptr;
     // Uniqueness needs a field, images of full degree dfx (the leading words lc(alpha) != 0)
     // and the shape dx = n*dfx; the set-up has already found the images pairwise coprime.
-    if (d < 1 || n < 2 || S.dx != n * d || S.D != n * d || !word_is_prime(S.p)) return false;
+    if (d < 1 || n < 2 || S.dx != n * d || S.D != n * d) return false;
     for (int j = 0; j < n; j++)
         if (S.degLead[j] != d) return false;
     const int64_t N = (int64_t)n * d, per = (int64_t)d * N;
-    if ((double)n * (double)per > thresholds::kCubicSolveMatrixWords) return false;
+    if ((double)n * (double)per > solve_matrix_limit(S, run) || !word_is_prime(S.p, S.pinv)) return false;
     const int64_t sw = setup_words(n, d);
-    S.solveMem.reset(n * per + n * sw + n);
-    int64_t *ok = S.solveMem.get() + n * per + n * sw;
-    run.each(n, 1, [&](int64_t i, int) {
-        ok[i] = make_matrix(S, (int)i, S.solveMem.get() + i * per, S.solveMem.get() + n * per + i * sw);
+    const int workers = run.workers();
+    S.solveMem.reset(n * per + workers * sw + n);
+    int64_t *ok = S.solveMem.get() + n * per + workers * sw;
+    run.each(n, 1, [&](int64_t i, int worker) {
+        ok[i] = make_matrix(S, (int)i, S.solveMem.get() + i * per, S.solveMem.get() + n * per + worker * sw);
     });
     for (int j = 0; j < n; j++)
         if (!ok[j]) {

@@ -85,11 +85,15 @@ struct CubicState {
     int64_t *sums = nullptr, *diffs = nullptr, *workerArea = nullptr;
     int64_t workerWords = 0;
 
-    // Owned, only in the threaded lifting when the per-factor solve applies (dioph.cpp): for
-    // every factor i the dfx by dx matrix M_i (row r of x^k*C_i mod f_i over k) at
-    // i*dfx*dx, then the set-up's scratch. Null: every step solves with Dionvar.
+    // Owned, only when the per-factor solve applies (dioph.cpp; on one thread only while the
+    // matrices are small): for every factor i the dfx by dx matrix M_i (row r of x^k*C_i
+    // mod f_i over k) at i*dfx*dx, then the set-up's scratch per worker. Null: every step
+    // solves with Dionvar.
     int64_t *solveMatrix = nullptr;
     Buffer<int64_t> solveMem;
+    // The largest matrices (n*dfx*dx words) the set-up makes; below 0: the default of the
+    // runner (dioph.cpp: a cache-sized limit on one thread, a larger one on a team).
+    double solveMatrixWords = -1;
 
     bool evalBlocks = false; // FastEval by blocks of eight pairs (cubic_eval_blocks)
     int sumDeg = 0;        // sum of the factors' y-degrees

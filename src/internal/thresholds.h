@@ -399,6 +399,17 @@ constexpr int kCubicThreadInterpRows = 4;
 // gave 0.6-0.65 of one thread at (8, 10, 10) and (2, 50, 50) on 2 threads.
 constexpr double kCubicProductsPerThread = 1.0e+06;
 constexpr double kCubicSolveMatrixWords = 16.0 * 1024 * 1024;
+// The largest matrices of the per-factor solve (n*dfx*dx words in all) that the
+// single-threaded lifting (src/cubic/dioph.cpp) makes, for
+// two factors (none), and for more on monic problems and when lc^(n-1) has positive degree
+// (more steps solve); beyond them it solves with Dionvar. Whole liftings, per factor against
+// Dionvar in the same process (medians of 7-400 interleaved runs, the primality test
+// included): 0.93-0.97 from (4, 10, 10) to (4, 50, 50) and (8, 20, 20) (lc(y): 0.92-0.96),
+// 1.0 at (4, 100, 100) (160000 words); for n = 2, where Dionvar is one division, 1.075 at
+// (2, 10, 10), 1.01 at (2, 50, 50), 1.09 at (2, 100, 100).
+constexpr double kCubicSerialSolveWordsTwo = 0;
+constexpr double kCubicSerialSolveWords = 131072.0;
+constexpr double kCubicSerialSolveWordsLc = 262144.0;
 
 // ---- Bivariate factorisation recombination ----------------------------------------------
 // Written by bench/sweep_thresholds:

@@ -1,4 +1,5 @@
-// test_dioph.cpp: the per-factor Diophantine solve of the threaded cubic lifting. The solve
+// test_dioph.cpp: the per-factor Diophantine solve of the cubic lifting (threaded, and
+// single-threaded on small matrices). The solve
 // itself against Dionvar (and against the equation) on random coprime factors, with serial
 // and team runners; the liftings that take it against HenselLiftCubic, word for word,
 // with the path taken read from the lifting's counts; and the inputs where it must step
@@ -25,6 +26,20 @@ LiftFn team_with_stats(int threads, dz::CubicStats *stats) {
                             int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p) {
         *stats = dz::CubicStats();
         return dz::hensel_lift_cubic_threads(A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p, threads, false, stats);
+    };
+}
+
+// The single-threaded lifting with the limit of its matrices set (below 0: its own; 0: every
+// step by Dionvar), reporting the counts into *stats.
+LiftFn serial_with_limit(double words, dz::CubicStats *stats) {
+    return [words, stats](const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
+                          int dfx, int64_t *L, uint64_t alpha, int64_t *W, uint64_t p) {
+        *stats = dz::CubicStats();
+        dz::CubicState S;
+        dz::cubic_bind(S, A, dx, dy, dLx, dLy, F, n, dfx, L, alpha, W, p);
+        S.solveMatrixWords = words;
+        dz::PhaseRunner serial;
+        return dz::cubic_lift(S, serial, stats);
     };
 }
 
@@ -71,6 +86,7 @@ struct SolveSetup {
         st.dS = dS.data();
         st.R.normF = F.data(), st.R.cofactors = cof.data(), st.R.Q = Q.data(), st.R.S = S.data();
         st.R.scratch = scratch.data(), st.R.ck = ck.data(), st.R.U = U.data();
+        st.solveMatrixWords = 1e12; // any size, on one thread too
     }
 
     // Dionvar's words for ck.
@@ -136,7 +152,7 @@ TEST(CubicSolve, SetupDeclines) {
     dz::PhaseRunner serial;
     {
         SolveSetup s(3, 4, 1000003, rng);
-        s.st.p = 1000001, s.st.P = 1000001; // 101 * 9901
+        s.st.p = 1000001, s.st.P = 1000001, s.st.pinv = recip1(1000001); // 101 * 9901
         EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
         EXPECT_EQ(s.st.solveMatrix, nullptr);
     }
@@ -149,6 +165,20 @@ TEST(CubicSolve, SetupDeclines) {
         SolveSetup s(3, 4, 1000003, rng);
         s.st.dx = 13; // not n*dfx
         EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
+    }
+    {
+        // The runner's own limit: one thread makes no matrices for two factors (Dionvar is
+        // cheaper there), a team does; below the words, neither.
+        SolveSetup s(2, 40, 1000003, rng);
+        dz::ThreadTeam team(2, false);
+        dz::PhaseRunner threaded(&team);
+        s.st.solveMatrixWords = -1;
+        EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, serial));
+        EXPECT_TRUE(dz::cubic_solve_matrix_setup(s.st, threaded));
+        s.st.solveMatrixWords = 2 * 40 * 80 - 1;
+        EXPECT_FALSE(dz::cubic_solve_matrix_setup(s.st, threaded));
+        s.st.solveMatrixWords = 2 * 40 * 80;
+        EXPECT_TRUE(dz::cubic_solve_matrix_setup(s.st, serial));
     }
     {
         SolveSetup s(2, 3, 1000003, rng);
@@ -225,4 +255,64 @@ TEST(CubicSolve, FallbacksKeepTheWords) {
             }
         }
     }
+}
+
+// The single-threaded lifting: on the table (failing inputs, composite moduli and images of
+// low degree included) and on larger problems, its own path gives the words of the lifting
+// forced onto Dionvar (limit 0) and of HenselLiftCubic; on small matrices (n >= 3) every
+// solving step of a successful lifting is per factor, and past a limit just below the
+// matrices' words every step is Dionvar's.
+TEST(CubicSolve, SingleThreadedPerFactorKeepsTheWords) {
+    std::vector<Case> cases = table();
+    const std::vector<Case> more = {{2, 30, 20, 4611686018427387847LL, 99, 0, 31}, {2, 12, 12, 7919, 5, 1, 32},
+                                    {3, 10, 10, 1000003, 0, 1, 33},              {8, 4, 4, 2147483647LL, 3, 0, 34},
+                                    {4, 9, 9, 1125899906842597LL, 17, 2, 35},    {5, 5, 5, 61, 9, 1, 36},
+                                    {2, 10, 10, 1000003, 7, 1, 37},              {4, 10, 10, 2147483647LL, 0, 1, 38}};
+    cases.insert(cases.end(), more.begin(), more.end());
+    int perFactor = 0, lcPerFactor = 0;
+    for (const Case &c : cases) {
+        Problem q = make(c);
+        for (int odd = 0; odd < 3; odd++) {
+            if (odd == 1) { // a composite modulus
+                if (c.seed % 5 != 0) continue;
+                q = make(c);
+                q.p = c.p == 7 ? 9 : c.p == 11 ? 15 : c.p == 31 ? 33 : c.p - 2; // 101*9901, and multiples of 5
+                for (int64_t &w : q.A) w %= q.p;
+                for (int64_t &w : q.F) w %= q.p;
+            } else if (odd == 2) { // an image of degree dfx - 1
+                if (c.seed % 3 != 0 || c.dfx < 2) continue;
+                q = make(c);
+                q.F[(size_t)(c.seed % c.n) * (q.dfx + 1) + q.dfx] = 0;
+            }
+            SCOPED_TRACE(testing::Message() << "n " << c.n << " dfx " << c.dfx << " dfy " << c.dfy << " p " << q.p
+                                            << " kind " << c.kind << " seed " << c.seed << " odd " << odd);
+            dz::CubicStats own, forced, below;
+            int rcOwn = 0, rcForced = 0, rcBelow = 0, rc1 = 0;
+            const uint64_t a = run_digest(q, serial_with_limit(-1, &own), capture_fn, &rcOwn);
+            const uint64_t b = run_digest(q, serial_with_limit(0, &forced), capture_fn, &rcForced);
+            const double words = (double)c.n * c.dfx * q.dx;
+            const uint64_t d = run_digest(q, serial_with_limit(words - 1, &below), capture_fn, &rcBelow);
+            const uint64_t one = run_digest(q, HenselLiftCubic, capture_fn, &rc1);
+            EXPECT_EQ(rcOwn, rcForced);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(a, d);
+            EXPECT_EQ(a, one);
+            EXPECT_EQ(rc1, rcOwn);
+            EXPECT_EQ(forced.factorSolves, 0);
+            EXPECT_EQ(below.factorSolves, 0);
+            if (odd != 0) {
+                EXPECT_EQ(own.factorSolves, 0);
+            }
+            if (c.n == 2) { // two factors: Dionvar is cheaper on one thread
+                EXPECT_EQ(own.factorSolves, 0);
+            } else if (odd == 0 && rcOwn == 0 && own.dz >= 1) {
+                EXPECT_EQ(own.dionvarSolves, 0); // all matrices here are far below the limits
+                EXPECT_EQ(own.factorSolves, forced.dionvarSolves);
+                perFactor += own.factorSolves > 0;
+                lcPerFactor += c.kind == 1 && own.dz > q.dy && own.factorSolves > 0;
+            }
+        }
+    }
+    EXPECT_GT(perFactor, 100);
+    EXPECT_GT(lcPerFactor, 10);
 }
