@@ -202,8 +202,9 @@ TEST(CubicContent, Cases) {
 // complete_products against schoolbook products on trees whose leaves have unequal degrees, as
 // when the leading coefficient in x depends on y and the factors' series are long. Every internal
 // node holds its product's coefficients up to k and rubbish above; the cases force each route of
-// the completion: whole products (children of degree 512 or more with most of the product above
-// k; 128 or more without the 52-bit multiply-adds), convolutions on the multiply-adds or one
+// the completion: whole products (children of degree 128 or more with most of the product above
+// k: one cyclic product on the vector engine, else Karatsuba's from 512 with the 52-bit
+// multiply-adds and from 128 without them), convolutions on the multiply-adds or one
 // coefficient at a time (little above k, or children below kCubicProductIfmaTerms terms).
 TEST(CubicTrees, CompleteProductsMatchSchoolbook) {
     struct Case {
