@@ -359,7 +359,10 @@ void feed_trees(CubicState &S, int k, PhaseRunner &run) {
     // raises the sum above dz, and the loop stops before the trees see it): the rest of
     // every root series is fixed, and is formed at once.
     if (S.sumDeg == S.dz && k < S.dz) {
-        run.each(S.npts, 1, [&](int64_t j, int) { complete_products(S.nodes + j * ts, degs + j * ts, S.n, k, S.p, S.pinv); });
+        std::vector<CyclicCache> caches((size_t)run.workers());
+        run.each(S.npts, 1, [&](int64_t j, int worker) {
+            complete_products(S.nodes + j * ts, degs + j * ts, S.n, k, S.p, S.pinv, &caches[(size_t)worker]);
+        });
         S.complete = true;
     }
 }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 #include "dizida2.h"
 
 namespace dz {
@@ -84,7 +86,24 @@ void lag_interp_setup_symmetric(int64_t *L, int d, int64_t *W, uint64_t p);
 // Once the leaves of a point tree are final (after step k): every inner node becomes the
 // full product of its children, its coefficients above k formed at once instead of one per
 // step (the same values).
-void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr);
+// Products on the transforms are made by engines of one length each, which every point
+// repeats level by level: the caller keeps a CyclicCache per worker for the phase (nothing
+// outlives the lifting); a null cache makes one for the call.
+class CyclicProducts;
+struct CyclicCache {
+    struct Slot {
+        uint64_t p = 0;
+        int64_t len = 0;
+        std::unique_ptr<CyclicProducts> cp;
+    };
+    Slot slots[4];
+    int next = 0;
+    CyclicProducts *get(uint64_t p, int64_t len);
+    CyclicCache();
+    ~CyclicCache();
+};
+void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr,
+                       CyclicCache *cache);
 
 // What one lifting used, for the tests: the words of the series area and of the bump area
 // actually carved.

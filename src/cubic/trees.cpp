@@ -11,6 +11,9 @@
 #include "internal/kernels.h"
 #include "internal/thresholds.h"
 #include "lift/kernels/products.h"
+#include "poly/ntt_fixed.h"
+
+#include <memory>
 
 namespace dz {
 
@@ -26,6 +29,7 @@ inline int64_t *grow(int64_t *V, int64_t **cursor, int64_t *cap, int64_t need, i
     if (*cap > need) return V;
     return extend_space(V, cursor, cap, need, dV, tight ? log2N(need + 1) : log2N(need) + 1, end);
 }
+
 
 // The tree convolutions, (sum_{i=lo}^{hi} A[i]*B[k - i]) mod p, the value of convol_rec:
 // on the 52-bit multiply-adds when the processor has them and the sum is long enough.
@@ -303,7 +307,24 @@ void propagate(int64_t **nodes, int64_t **cursor, int64_t *capacities, int64_t *
     }
 }
 
-void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr) {
+CyclicCache::CyclicCache() = default;
+CyclicCache::~CyclicCache() = default;
+
+CyclicProducts *CyclicCache::get(uint64_t p, int64_t len) {
+    for (Slot &s : slots)
+        if (s.cp && s.p == p && s.len == len) return s.cp.get();
+    Slot &s = slots[next];
+    next = (next + 1) % 4;
+    s.cp.reset(new CyclicProducts((int64_t)p, len));
+    s.p = p;
+    s.len = len;
+    return s.cp.get();
+}
+
+void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_t p, const Reciprocal1 &pr,
+                       CyclicCache *cache) {
+    CyclicCache own;
+    if (cache == nullptr) cache = &own;
     const TreeConvol convol(p, pr);
     int b = 0;
     for (int c = n; c > 1; c = (int)ceil2(c)) {
@@ -313,6 +334,18 @@ void complete_products(int64_t **nodes, int64_t *nodeDegs, int n, int k, uint64_
             // The parent already has room for its degree, the sum of its children's, and
             // holds the product's coefficients up to k: the ones above k are formed.
             const int64_t dl = nodeDegs[left], dr = nodeDegs[right];
+            // On the vector engine, the whole product through one cyclic product of each pair,
+            // when most of it lies above k (the series are long when lc depends on y).
+            if ((dl < dr ? dl : dr) >= thresholds::kCubicCyclicProduct) {
+                int64_t high = 0;
+                for (int64_t t = k + 1; t <= dl + dr; t++) high += (t < dl ? t : dl) - (t - dr > 0 ? t - dr : 0) + 1;
+                int64_t len = 16;
+                while (len < dl + dr + 1) len *= 2;
+                if (2 * high > (dl + 1) * (dr + 1) && CyclicProducts::usable((int64_t)p, len)) {
+                    cache->get(p, len)->mul(nodes[left], dl + 1, nodes[right], dr + 1, dl + dr + 1, nodes[par]);
+                    continue;
+                }
+            }
             const int whole = convol.wide ? thresholds::kCubicWholeProductIfma : thresholds::kCubicWholeProduct;
             if ((dl < dr ? dl : dr) >= whole) {
                 // Karatsuba's whole product is cheaper unless the part above k is small.

@@ -186,6 +186,13 @@ constexpr int kCubicWholeProduct = 128;
 // whole products at every size measured (children of degree 200 at (4, 100, 100): 0.95 of
 // the time of the lifting; 400 at (4, 200, 200): level or better).
 constexpr int kCubicWholeProductIfma = 512;
+// Before either: a completed node whose children both have degree kCubicCyclicProduct or more
+// and whose coefficients above the step make more than half of the schoolbook product is
+// formed through one cyclic product on the vector engine (length the power of two above the
+// product's), when the engine holds p.
+// sweep: 64, 128 and 200 level (0.90-0.92 of the time at lc(y) (4, 50, 50), children 400 at
+//        the root; 0.97-1.0 at (2, 100, 100)); monic (4, 50, 50) and (8, 20, 20) level
+constexpr int kCubicCyclicProduct = 128;
 // Columns of A shifted together in the cubic lifting (its Taylor shift, and the blocks of
 // the threaded set-up): the rows being added stay in cache. The workspace reserves
 // shift_y_itch(dy) = 32*(dy + 1) words for a block, so the value cannot grow beyond 32

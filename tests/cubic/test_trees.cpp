@@ -198,3 +198,75 @@ TEST(CubicContent, Cases) {
         for (int t = 0; t <= g; t++) EXPECT_EQ(C[(size_t)t], c.content[(size_t)t]) << t;
     }
 }
+
+// complete_products against schoolbook products on trees whose leaves have unequal degrees, as
+// when the leading coefficient in x depends on y and the factors' series are long. Every internal
+// node holds its product's coefficients up to k and rubbish above; the cases force each route of
+// the completion: whole products (children of degree 128 or more with most of the product above
+// k: one cyclic product on the vector engine, else Karatsuba's from 512 with the 52-bit
+// multiply-adds and from 128 without them), convolutions on the multiply-adds or one
+// coefficient at a time (little above k, or children below kCubicProductIfmaTerms terms).
+TEST(CubicTrees, CompleteProductsMatchSchoolbook) {
+    struct Case {
+        std::vector<int> degs;
+        int k;
+    };
+    const std::vector<Case> cases = {
+        {{600, 700}, 0},                       // whole at the root
+        {{600, 700}, 40},                      // whole: most of the product is above k
+        {{600, 700}, 1150},                    // convolutions: little above k
+        {{520, 640, 530}, 7},                  // whole, then the odd leaf carried up
+        {{130, 170, 150, 260, 140}, 3},        // whole without the multiply-adds, else convolutions
+        {{130, 170, 150, 260, 140}, 300},      // convolutions at the lower level, whole above
+        {{3, 5, 2, 6, 1, 4, 0}, 2},            // short children: one coefficient at a time
+        {{6, 90, 7, 300, 2, 1000, 9, 12}, 5},  // mixed: short against long children
+        {{700, 5}, 1},                         // one short child under a long one
+    };
+    dztest::Rng rng(7);
+    for (int64_t p : {4611686018427387847LL, 1125899906842597LL, 1000003LL}) {
+        for (const Case &cs : cases) {
+            const int n = (int)cs.degs.size(), k = cs.k;
+            const int ts = (int)dz::cubic_tree_size(n);
+            std::vector<std::vector<int64_t>> ref((size_t)ts), buf((size_t)ts);
+            std::vector<int64_t> degs((size_t)ts, 0);
+            std::vector<int64_t *> nodes((size_t)ts, nullptr);
+            for (int j = 0; j < n; j++) {
+                degs[(size_t)j] = cs.degs[(size_t)j];
+                for (int t = 0; t <= cs.degs[(size_t)j]; t++) ref[(size_t)j].push_back(rng.below(p));
+            }
+            // The reference tree in the layout of the lifting: pairs, the odd node carried up.
+            int b = 0;
+            for (int c = n; c > 1; c = (c + 1) / 2) {
+                const int top = b + c;
+                for (int l = 0; l < c / 2; l++) {
+                    const int left = b + 2 * l, right = left + 1, par = top + l;
+                    const int64_t dl = degs[(size_t)left], dr = degs[(size_t)right];
+                    degs[(size_t)par] = dl + dr;
+                    ref[(size_t)par].assign((size_t)(dl + dr + 1), 0);
+                    for (int64_t i = 0; i <= dl; i++)
+                        for (int64_t j = 0; j <= dr; j++)
+                            ref[(size_t)par][(size_t)(i + j)] =
+                                addm(ref[(size_t)par][(size_t)(i + j)],
+                                     mulm(ref[(size_t)left][(size_t)i], ref[(size_t)right][(size_t)j], p), p);
+                }
+                if (c & 1) {
+                    degs[(size_t)(top + c / 2)] = degs[(size_t)(top - 1)];
+                    ref[(size_t)(top + c / 2)] = ref[(size_t)(top - 1)];
+                }
+                b = top;
+            }
+            const int root = b;
+            for (int i = 0; i <= root; i++) {
+                buf[(size_t)i] = ref[(size_t)i];
+                if (i >= n)
+                    for (size_t t = (size_t)k + 1; t < buf[(size_t)i].size(); t++) buf[(size_t)i][t] = rng.below(p);
+                nodes[(size_t)i] = buf[(size_t)i].data();
+            }
+            dz::complete_products(nodes.data(), degs.data(), n, k, (uint64_t)p, recip1(p), nullptr);
+            for (int i = n; i <= root; i++)
+                for (size_t t = 0; t < ref[(size_t)i].size(); t++)
+                    ASSERT_EQ(buf[(size_t)i][t], ref[(size_t)i][t])
+                        << "p " << p << " n " << n << " k " << k << " node " << i << " coefficient " << t;
+        }
+    }
+}
