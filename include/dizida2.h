@@ -368,8 +368,10 @@ DZ_API int Content(const int64_t *P, int64_t *C, int dfx, int dx, int ny, int64_
  * deg lc^(n-1)), (dz+1)*(dx+1) + dy + dz + 2 words for lc^(n-1)*A; and, when n >= 3, p
  * is prime, every image has degree dfx and the matrices of the per-factor Diophantine
  * solve are small (n*dfx*dx words: at most 2^17, 2^18 when lc^(n-1) has positive degree),
- * those matrices and (n+5)*dfx + 7 + n words for their set-up. All of it is released on
- * every return. */
+ * those matrices and (n+5)*dfx + 7 + n words for their set-up; and, where the processor
+ * runs the transform engine, the transforms of its long products (lc^(n-1)*A, the completed
+ * tree products: a few times the longest product's length). All of it is released on every
+ * return. */
 DZ_API int HenselLiftCubic(const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy,
                            const int64_t *F, int n, int dfx, int64_t *L, uint64_t alpha, int64_t *W,
                            uint64_t p);
