@@ -105,6 +105,20 @@ inline uint64_t run_digest(const Problem &q, const LiftFn &fn, const CaptureFn &
     return h;
 }
 
+// The printed text of fn, through the tests' capture of standard output.
+inline std::string capture_fn(std::function<void()> fn) { return cubictest::capture(fn); }
+
+// fn against HenselLiftCubic on q: the same return value and the same words (digest).
+// Returns fn's return value.
+inline int expect_same_words(const Problem &q, const LiftFn &fn) {
+    int rc1 = 0, rct = 0;
+    const uint64_t one = run_digest(q, HenselLiftCubic, capture_fn, &rc1);
+    const uint64_t team = run_digest(q, fn, capture_fn, &rct);
+    EXPECT_EQ(rct, rc1);
+    EXPECT_EQ(team, one);
+    return rct;
+}
+
 } // namespace cubiccases
 
 #endif // DZ_TESTS_CUBIC_LIFT_CASES_H

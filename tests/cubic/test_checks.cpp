@@ -18,8 +18,6 @@ using namespace cubiccases;
 
 namespace {
 
-std::string capture_fn(std::function<void()> fn) { return capture(fn); }
-
 // The lifting with at most `columns` checks per batch (0: one step at a time, the former
 // route), on one thread or on a team of exactly `threads`; the batches run into *batches.
 LiftFn lifting(int columns, int threads, int64_t *batches = nullptr) {

@@ -18,8 +18,6 @@ using namespace cubiccases;
 
 namespace {
 
-std::string capture_fn(std::function<void()> fn) { return capture(fn); }
-
 // A team of exactly `threads` threads, reporting the lifting's counts into *stats.
 LiftFn team_with_stats(int threads, dz::CubicStats *stats) {
     return [threads, stats](const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n,
@@ -207,11 +205,7 @@ TEST(CubicSolve, LiftingsTakeThePerFactorPath) {
             const Problem q = make(c);
             SCOPED_TRACE(testing::Message() << "threads " << threads << " n " << c.n << " dfx " << c.dfx << " dfy "
                                             << c.dfy << " p " << c.p << " kind " << c.kind);
-            int rc1 = 0, rct = 0;
-            const uint64_t one = run_digest(q, HenselLiftCubic, capture_fn, &rc1);
-            const uint64_t team = run_digest(q, fn, capture_fn, &rct);
-            EXPECT_EQ(rct, rc1);
-            EXPECT_EQ(team, one);
+            const int rct = expect_same_words(q, fn);
             if (rct == 0 && stats.dz >= 1) {
                 EXPECT_EQ(stats.dionvarSolves, 0);
                 perFactor += stats.factorSolves > 0;

@@ -11,8 +11,6 @@ using namespace cubiccases;
 
 namespace {
 
-std::string capture_fn(std::function<void()> fn) { return capture(fn); }
-
 // Exactly `threads` threads, whatever the size of the problem.
 LiftFn team_of(int threads) {
     return [threads](const int64_t *A, int dx, int dy, int64_t *dLx, int64_t *dLy, const int64_t *F, int n, int dfx,
@@ -55,11 +53,7 @@ TEST(CubicThreads, SameWordsForEveryTeam) {
             const Problem q = make(c);
             SCOPED_TRACE(testing::Message() << "threads " << threads << " n " << c.n << " dfx " << c.dfx << " dfy "
                                             << c.dfy << " p " << c.p << " kind " << c.kind);
-            int rc1 = 0, rct = 0;
-            const uint64_t one = run_digest(q, HenselLiftCubic, capture_fn, &rc1);
-            const uint64_t team = run_digest(q, fn, capture_fn, &rct);
-            EXPECT_EQ(rct, rc1);
-            EXPECT_EQ(team, one);
+            expect_same_words(q, fn);
         }
     }
 }
